@@ -1,0 +1,10 @@
+// Trail recording and the orbit reset.
+#pragma once
+
+// Appends one point to the trail of every living body; trims a trail that passes MAX_TRAIL by
+// its oldest million points. Moves nothing, despite its name.
+void updatePositions();
+
+// Empties every trail, revives every body, clears isAsteroid and puts every body on a
+// clockwise circular orbit about the Sun where it stands; clears the selection.
+void clearTrails();

@@ -1,0 +1,44 @@
+// Seams for tests, benchmarks and the screenshot tool: a headless surface, scripted input,
+// a sleep recorder and a recorder of drawing operations. The shipped program uses none.
+#pragma once
+
+#include <array>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/input.h"
+
+// Call before initgraph: the surface lives in memory only and no window opens.
+void setHeadless(bool headless);
+
+// Scripted input: while set, GetAsyncKeyState and getCursorClientPos read this record
+// (virtual-key codes that are down, and the cursor) instead of the window.
+struct ScriptedInput {
+    std::set<int> keysDown;
+    POINT cursor;
+};
+void useScriptedInput(ScriptedInput* input);  // nullptr returns to the real input
+
+// While set, Sleep appends its argument here and returns at once.
+void recordSleeps(std::vector<int>* sleeps);
+
+enum class DrawOpKind { ClearDevice, Line, Circle, FillCircle, FillRectangle, OutTextXY };
+
+// One primitive call with its truncated arguments and the drawing state it ran with.
+struct DrawOp {
+    DrawOpKind kind;
+    std::array<int, 4> args{};  // line: x1 y1 x2 y2; circles: x y r; rectangle: l t r b; text: x y
+    COLORREF lineColor = 0;
+    COLORREF fillColor = 0;
+    COLORREF textColor = 0;
+    int lineThickness = 1;
+    int textHeight = 0;
+    std::string text;
+};
+// While set, every primitive is appended here (and still drawn).
+void recordDrawOps(std::vector<DrawOp>* ops);
+
+// Back to the state of a freshly opened surface: black pixels, the initial drawing state.
+void resetDrawState();

@@ -1,0 +1,4 @@
+// The help manual overlay; it reads no world state.
+#pragma once
+
+void drawManual();
