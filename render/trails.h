@@ -1,4 +1,18 @@
 // The trail pass of a frame: every body's recorded path, in its current colour.
+//
+// By default the pass keeps a layer that remembers, for each pixel, the highest body index whose
+// trail covers it. While the view stays put and trails only grow, a frame draws just the new
+// segments into the layer and paints the covered pixels in their owners' current colours; any
+// other change rebuilds the layer from all trails. The picture is the one the straightforward
+// pass paints, line by line.
 #pragma once
 
+// Draws the trails over the Sun and under the bodies. Leaves the line colour and style as the
+// straightforward pass does: the colour of the last body with a trail of two or more points,
+// thickness 1.
 void drawTrails();
+
+// Chooses between the layer (true, the default) and the straightforward pass, which hands every
+// segment to `line` (so a recorder of drawing operations sees it). The layer keeps its contents
+// while it is not used and catches up with whatever changed when it is used again.
+void useTrailLayer(bool enabled);

@@ -1,0 +1,111 @@
+// Cost of drawing one frame headless, as trails grow: the trail layer in its steady state
+// (view unchanged, one new point per body per frame), with the view changing every frame (the
+// layer rebuilt from all trails), and the straightforward pass for comparison.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "platform/testing.h"
+#include "render/scene.h"
+#include "render/trails.h"
+#include "world/catalogue.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int BODIES = 50;
+// Room for the points a run appends, so that growing a trail never moves it in memory.
+constexpr std::size_t APPEND_RESERVE = 200000;
+
+void openSurface() {
+    static const bool opened = [] {
+        setHeadless(true);
+        initgraph(WIDTH, HEIGHT);
+        return true;
+    }();
+    (void)opened;
+}
+
+// Point k of body i: a near-circular orbit about the Sun whose radius breathes slowly by 5 %,
+// half a world unit per point, so a long trail wears a band of pixels as a real one does.
+void orbitPoint(int i, std::size_t k, double& x, double& y) {
+    const double r = 30 + 5.5 * i;
+    const double breathing = 1 + 0.05 * std::sin(static_cast<double>(k) * 3.0e-5 + i);
+    const double angle = static_cast<double>(k) * 0.5 / r + i;
+    x = 400 + r * breathing * std::cos(angle);
+    y = 300 + r * breathing * std::sin(angle);
+}
+
+void buildWorld(std::size_t points) {
+    resetWorldGlobals();
+    G = 1000;
+    initSun();
+    planets.resize(BODIES);
+    for (int i = 0; i < BODIES; i++) {
+        Planet& p = planets[i];
+        p.radius = 1.5 + 0.1 * i;
+        p.mass = 100;
+        p.color = 0x102030u * static_cast<COLORREF>(i + 1) & 0xFFFFFFu;
+        p.trailX.reserve(points + APPEND_RESERVE);
+        p.trailY.reserve(points + APPEND_RESERVE);
+        for (std::size_t k = 0; k < points; k++) {
+            double x, y;
+            orbitPoint(i, k, x, y);
+            p.trailX.push_back(x);
+            p.trailY.push_back(y);
+        }
+        orbitPoint(i, points, p.x, p.y);
+    }
+}
+
+// One physics frame's worth of trail: every body moves on and records its position.
+void appendPoints() {
+    for (int i = 0; i < BODIES; i++) {
+        Planet& p = planets[i];
+        orbitPoint(i, p.trailX.size(), p.x, p.y);
+        p.trailX.push_back(p.x);
+        p.trailY.push_back(p.y);
+    }
+}
+
+void runFrames(benchmark::State& state, bool layer, bool viewChanging) {
+    openSurface();
+    const auto points = static_cast<std::size_t>(state.range(0));
+    buildWorld(points);
+    useTrailLayer(layer);
+    drawScene();  // the layer's first build is not part of the steady state
+    int frame = 0;
+    for (auto _ : state) {
+        if (points > 0) appendPoints();
+        if (viewChanging) viewOffsetX = (++frame % 2) ? 1 : 0;
+        drawScene();
+        benchmark::ClobberMemory();
+    }
+    useTrailLayer(true);
+    resetWorldGlobals();
+}
+
+void DrawFrame(benchmark::State& state) { runFrames(state, true, false); }
+void DrawFrameViewChanging(benchmark::State& state) { runFrames(state, true, true); }
+void DrawFrameStraightforward(benchmark::State& state) { runFrames(state, false, true); }
+
+// The default seven planets just after start-up, before any trail point exists.
+void DrawFrameDefaultSystem(benchmark::State& state) {
+    openSurface();
+    resetWorldGlobals();
+    G = 1000;
+    initSun();
+    initPlanets();
+    for (auto _ : state) {
+        drawScene();
+        benchmark::ClobberMemory();
+    }
+    resetWorldGlobals();
+}
+
+}  // namespace
+
+BENCHMARK(DrawFrame)->Arg(0)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawFrameViewChanging)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawFrameStraightforward)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawFrameDefaultSystem)->Unit(benchmark::kMicrosecond);

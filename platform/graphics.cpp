@@ -1,0 +1,220 @@
+// The surface, the drawing state and the primitives; the window shows the surface on request.
+
+#include "platform/graphics.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "platform/raster.h"
+#include "platform/testing.h"
+#include "platform/text.h"
+#include "platform/window.h"
+
+namespace {
+
+// The face every text of the program is written in; initgraph makes sure a font stands in
+// for it before the window opens.
+const char* const PROGRAM_FACE = "宋体";
+
+struct GraphicsState {
+    std::array<std::uint32_t, WIDTH * HEIGHT> pixels{};
+    DrawState draw;
+    bool headless = false;
+    bool opened = false;
+    std::vector<DrawOp>* recorder = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+};
+
+GraphicsState g;
+
+Canvas canvas() { return {g.pixels.data(), WIDTH, HEIGHT}; }
+
+// COLORREF 0x00BBGGRR to the surface's 0x00RRGGBB.
+std::uint32_t toRgb(COLORREF c) {
+    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+[[gnu::noinline]] void appendOp(DrawOpKind kind, std::array<int, 4> args, const char* text) {
+    DrawOp op;
+    op.kind = kind;
+    op.args = args;
+    op.lineColor = g.draw.lineColor;
+    op.fillColor = g.draw.fillColor;
+    op.textColor = g.draw.textColor;
+    op.lineThickness = g.draw.lineThickness;
+    op.textHeight = g.draw.textHeight;
+    if (text != nullptr) op.text = text;
+    g.recorder->push_back(std::move(op));
+}
+
+// Only tests record; the check stays inline so a trail's millions of lines do not pay a call.
+inline void record(DrawOpKind kind, std::array<int, 4> args, const char* text = nullptr) {
+    if (g.recorder != nullptr) appendOp(kind, args, text);
+}
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "quillmere: %s: %s\n", what, SDL_GetError());
+    std::exit(1);
+}
+
+void openWindow(int width, int height) {
+    // Leave the desktop's compositor alone while the window is open.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) fail("cannot start SDL video");
+    g.window = SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                width, height, SDL_WINDOW_RESIZABLE);
+    if (g.window == nullptr) fail("cannot open the window");
+    g.renderer = SDL_CreateRenderer(g.window, -1, 0);
+    if (g.renderer == nullptr) g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
+    if (g.renderer == nullptr) fail("cannot create a renderer");
+    g.texture = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  WIDTH, HEIGHT);
+    if (g.texture == nullptr) fail("cannot create the surface texture");
+}
+
+}  // namespace
+
+SDL_Window* platformWindow() { return g.window; }
+
+void setHeadless(bool headless) { g.headless = headless; }
+
+void recordDrawOps(std::vector<DrawOp>* ops) { g.recorder = ops; }
+
+void resetDrawState() {
+    g.draw = DrawState{};
+    rasterFill(canvas(), 0);
+}
+
+std::int32_t toPixel(double v) {
+    if (std::isnan(v)) return std::numeric_limits<std::int32_t>::min();
+    if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+void initgraph(int width, int height, int /*flags*/) {
+    requireTextFace(PROGRAM_FACE);
+    resetDrawState();
+    if (!g.headless && g.window == nullptr) openWindow(width, height);
+    g.opened = true;
+    FlushBatchDraw();
+}
+
+void cleardevice() {
+    record(DrawOpKind::ClearDevice, {});
+    rasterFill(canvas(), 0);  // the background stays black
+}
+
+void setlinecolor(COLORREF c) { g.draw.lineColor = c; }
+void setfillcolor(COLORREF c) { g.draw.fillColor = c; }
+void settextcolor(COLORREF c) { g.draw.textColor = c; }
+
+void setcolor(COLORREF c) {
+    g.draw.lineColor = c;
+    g.draw.textColor = c;
+}
+
+// Only solid lines exist here; the pattern is accepted and ignored.
+void setlinestyle(int /*style*/, int thickness, const std::uint32_t* /*pattern*/, int /*count*/) {
+    g.draw.lineThickness = thickness;
+}
+
+void settextstyle(int height, int /*width*/, const char* face) {
+    g.draw.textHeight = height;
+    g.draw.textFace = face != nullptr ? face : "";
+}
+
+void line(double x1, double y1, double x2, double y2) {
+    const std::int32_t a = toPixel(x1), b = toPixel(y1), c = toPixel(x2), d = toPixel(y2);
+    record(DrawOpKind::Line, {a, b, c, d});
+    if (g.draw.lineThickness <= 1) {
+        rasterThinLine(canvas(), a, b, c, d, toRgb(g.draw.lineColor));
+    } else {
+        rasterLine(canvas(), a, b, c, d, toRgb(g.draw.lineColor), g.draw.lineThickness);
+    }
+}
+
+void circle(double x, double y, double r) {
+    const std::int32_t cx = toPixel(x), cy = toPixel(y), radius = toPixel(r);
+    record(DrawOpKind::Circle, {cx, cy, radius, 0});
+    rasterCircle(canvas(), cx, cy, radius, toRgb(g.draw.lineColor), g.draw.lineThickness);
+}
+
+void fillcircle(double x, double y, double r) {
+    const std::int32_t cx = toPixel(x), cy = toPixel(y), radius = toPixel(r);
+    record(DrawOpKind::FillCircle, {cx, cy, radius, 0});
+    rasterDisc(canvas(), cx, cy, radius, toRgb(g.draw.fillColor), toRgb(g.draw.lineColor),
+               g.draw.lineThickness);
+}
+
+void fillrectangle(double left, double top, double right, double bottom) {
+    const std::int32_t l = toPixel(left), t = toPixel(top), r = toPixel(right),
+                       b = toPixel(bottom);
+    record(DrawOpKind::FillRectangle, {l, t, r, b});
+    rasterRectangle(canvas(), l, t, r, b, toRgb(g.draw.fillColor), toRgb(g.draw.lineColor),
+                    g.draw.lineThickness);
+}
+
+void outtextxy(double x, double y, const char* text) {
+    const std::int32_t px = toPixel(x), py = toPixel(y);
+    record(DrawOpKind::OutTextXY, {px, py, 0, 0}, text);
+    if (text == nullptr || *text == '\0') return;
+    const RenderedText box = renderText(g.draw.textFace, g.draw.textHeight, g.draw.textColor, text);
+    rasterBitmap(canvas(), px, py, box.pixels, box.width, box.height);
+}
+
+int textwidth(const char* text) {
+    if (text == nullptr || *text == '\0') return 0;
+    return renderText(g.draw.textFace, g.draw.textHeight, g.draw.textColor, text).width;
+}
+
+int textheight(const char* /*text*/) { return g.draw.textHeight; }
+
+// Drawing always goes to the surface; the window changes only in FlushBatchDraw.
+void BeginBatchDraw() {}
+
+void FlushBatchDraw() {
+    if (g.window == nullptr) return;
+    pumpWindowEvents();
+    SDL_UpdateTexture(g.texture, nullptr, g.pixels.data(), WIDTH * 4);
+    // The surface keeps its size and sits unscaled at the top-left whatever the window's size;
+    // the rest of a larger window is black.
+    SDL_RenderSetViewport(g.renderer, nullptr);
+    SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g.renderer);
+    const SDL_Rect dst{0, 0, WIDTH, HEIGHT};
+    SDL_RenderCopy(g.renderer, g.texture, nullptr, &dst);
+    SDL_RenderPresent(g.renderer);
+}
+
+const DrawState& drawState() { return g.draw; }
+
+std::uint32_t* surfacePixels() { return g.pixels.data(); }
+
+COLORREF getpixel(int x, int y) {
+    if (x < 0 || x >= WIDTH || y < 0 || y >= HEIGHT) return 0;
+    return toRgb(g.pixels[static_cast<std::size_t>(y) * WIDTH + x]);  // the swap is symmetric
+}
+
+bool saveSurfacePng(const char* path) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(g.pixels.data(), WIDTH, HEIGHT, 32,
+                                                        WIDTH * 4, SDL_PIXELFORMAT_RGB888);
+    if (s == nullptr) return false;
+    const bool ok = IMG_SavePNG(s, path) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+void exitOnClose() {
+    std::fflush(nullptr);
+    SDL_Quit();
+    std::_Exit(0);
+}

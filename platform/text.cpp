@@ -1,0 +1,215 @@
+#include "platform/text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct FontFile {
+    std::string path;
+    int index = 0;
+};
+
+struct CachedText {
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+// Menus redraw a few dozen strings per frame, some with changing numbers; far fewer than
+// this many distinct strings stay in use, so dropping them all now and then costs little.
+constexpr std::size_t MAX_CACHED_TEXTS = 4096;
+
+struct TextState {
+    std::map<std::string, FontFile> faces;                 // face name -> file
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts;  // (file#index, height) -> font
+    std::unordered_map<std::string, CachedText> cache;
+    std::string key;  // reused, so a cache hit allocates nothing
+
+    // Only an orderly exit (tests, tools) gets here; the program itself ends with _Exit.
+    ~TextState() {
+        for (auto& [id, font] : fonts) TTF_CloseFont(font);
+        if (TTF_WasInit() != 0) TTF_Quit();
+        FcFini();
+    }
+};
+
+TextState t;
+
+std::string fontId(const FontFile& f) { return f.path + "#" + std::to_string(f.index); }
+
+const char* familyOf(FcPattern* p, int i) {
+    FcChar8* s = nullptr;
+    if (FcPatternGetString(p, FC_FAMILY, i, &s) != FcResultMatch) return nullptr;
+    return reinterpret_cast<const char*>(s);
+}
+
+std::optional<FontFile> fileOf(FcPattern* p) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
+    int index = 0;
+    FcPatternGetInteger(p, FC_INDEX, 0, &index);
+    return FontFile{reinterpret_cast<const char*>(file), index};
+}
+
+// The font fontconfig matches for `family`, accepted only if one of its family names passes
+// `accept`: fontconfig always returns some font, usually not the one asked for.
+template <class Accept>
+std::optional<FontFile> matchFamily(const char* family, Accept accept) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr) return std::nullopt;
+    std::optional<FontFile> found;
+    for (int i = 0; const char* name = familyOf(match, i); ++i) {
+        if (accept(name)) {
+            found = fileOf(match);
+            break;
+        }
+    }
+    FcPatternDestroy(match);
+    return found;
+}
+
+// Any installed font that covers Chinese; the first by file name, so the choice is stable.
+std::optional<FontFile> anyChineseFont() {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh"));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    if (set == nullptr) return std::nullopt;
+    std::optional<FontFile> best;
+    for (int i = 0; i < set->nfont; ++i) {
+        std::optional<FontFile> f = fileOf(set->fonts[i]);
+        if (f && (!best || std::tie(f->path, f->index) < std::tie(best->path, best->index))) {
+            best = f;
+        }
+    }
+    FcFontSetDestroy(set);
+    return best;
+}
+
+const FontFile& resolveFace(const std::string& face) {
+    auto it = t.faces.find(face);
+    if (it != t.faces.end()) return it->second;
+    std::optional<FontFile> f;
+    if (!face.empty()) {
+        f = matchFamily(face.c_str(), [&](const char* name) {
+            return FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(name),
+                                      reinterpret_cast<const FcChar8*>(face.c_str())) == 0;
+        });
+    }
+    // AR PL UMing is a Ming face like the one the texts were laid out in: its Latin glyphs are
+    // half as wide as its Chinese ones, so the manual's columns line up.
+    if (!f) {
+        f = matchFamily("AR PL UMing CN", [](const char* name) {
+            return std::strncmp(name, "AR PL UMing", 11) == 0;
+        });
+    }
+    if (!f) f = anyChineseFont();
+    if (!f) {
+        std::fprintf(stderr,
+                     "quillmere: no font with Chinese glyphs is installed (looked for \"%s\", "
+                     "AR PL UMing and any font for Chinese); install fonts-arphic-uming\n",
+                     face.c_str());
+        std::exit(1);
+    }
+    return t.faces.emplace(face, std::move(*f)).first->second;
+}
+
+// The font whose cell is `height` pixels high: the largest point size whose TTF_FontHeight
+// does not exceed it (equal to it for every height the program uses).
+TTF_Font* fontFor(const std::string& face, int height) {
+    const FontFile& file = resolveFace(face);
+    const auto key = std::make_pair(fontId(file), height);
+    auto it = t.fonts.find(key);
+    if (it != t.fonts.end()) return it->second;
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+        std::fprintf(stderr, "quillmere: cannot start SDL_ttf: %s\n", TTF_GetError());
+        std::exit(1);
+    }
+    TTF_Font* font = TTF_OpenFontIndex(file.path.c_str(), 1, file.index);
+    if (font == nullptr) {
+        std::fprintf(stderr, "quillmere: cannot open font %s: %s\n", file.path.c_str(),
+                     TTF_GetError());
+        std::exit(1);
+    }
+    // Light hinting keeps the unhinted advances: Latin glyphs stay exactly half as wide as
+    // Chinese ones, so texts laid out in columns line up.
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    int best = 1;
+    for (int pt = 1; pt <= 4 * height + 8; ++pt) {
+        if (TTF_SetFontSize(font, pt) != 0) break;
+        const int h = TTF_FontHeight(font);
+        if (h > height) break;
+        best = pt;
+        if (h == height) break;
+    }
+    TTF_SetFontSize(font, best);
+    t.fonts.emplace(key, font);
+    return font;
+}
+
+CachedText render(TTF_Font* font, int height, COLORREF color, const char* text) {
+    CachedText out;
+    const SDL_Color fg{static_cast<Uint8>(color & 0xFF), static_cast<Uint8>((color >> 8) & 0xFF),
+                       static_cast<Uint8>((color >> 16) & 0xFF), 255};
+    const SDL_Color bg{0, 0, 0, 255};
+    SDL_Surface* shaded = TTF_RenderUTF8_Shaded(font, text, fg, bg);
+    if (shaded == nullptr) return out;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(shaded, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(shaded);
+    if (rgb == nullptr) return out;
+    // The box is exactly one cell high; rows the glyphs leave free stay black.
+    out.width = rgb->w;
+    out.height = std::max(height, 0);
+    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
+    SDL_LockSurface(rgb);
+    const int rows = std::min(rgb->h, out.height);
+    for (int y = 0; y < rows; ++y) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(
+            static_cast<const Uint8*>(rgb->pixels) + static_cast<std::size_t>(y) * rgb->pitch);
+        std::transform(src, src + out.width, out.pixels.begin() + std::size_t(y) * out.width,
+                       [](std::uint32_t p) { return p & 0xFFFFFFu; });
+    }
+    SDL_UnlockSurface(rgb);
+    SDL_FreeSurface(rgb);
+    return out;
+}
+
+}  // namespace
+
+void requireTextFace(const std::string& face) { resolveFace(face); }
+
+RenderedText renderText(const std::string& face, int height, COLORREF color, const char* text) {
+    std::string& key = t.key;
+    key.assign(face);
+    key.push_back('\0');
+    key.append(reinterpret_cast<const char*>(&height), sizeof height);
+    key.append(reinterpret_cast<const char*>(&color), sizeof color);
+    key.append(text);
+    auto it = t.cache.find(key);
+    if (it == t.cache.end()) {
+        if (t.cache.size() >= MAX_CACHED_TEXTS) t.cache.clear();
+        it = t.cache.emplace(key, render(fontFor(face, height), height, color, text)).first;
+    }
+    CachedText& c = it->second;
+    return {c.pixels.empty() ? nullptr : c.pixels.data(), c.width, c.height};
+}

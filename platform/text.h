@@ -1,0 +1,23 @@
+// Text for the surface: font lookup by face name through fontconfig, one SDL2_ttf font per
+// pixel height, and a bounded cache of rendered strings (private to the platform layer).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "world/world.h"  // COLORREF
+
+// A rendered string: its box, 0x00RRGGBB pixels over an opaque black background.
+struct RenderedText {
+    std::uint32_t* pixels;  // width * height, row-major; null when the box is empty
+    int width;
+    int height;
+};
+
+// Resolves `face` to an installed font file, falling back to AR PL UMing and then to any font
+// with Chinese glyphs; without one the process ends with a message and status 1.
+void requireTextFace(const std::string& face);
+
+// The box of `text` (UTF-8) in `face` at cell height `height`. Valid until the next call.
+RenderedText renderText(const std::string& face, int height, COLORREF color, const char* text);
+

@@ -1,0 +1,133 @@
+#include "render/menu.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "world/world.h"
+
+static constexpr int MENU_X = 420;
+static constexpr int MENU_Y = 30;
+static constexpr int MENU_W = 360;
+static constexpr int MENU_H = 540;
+
+static constexpr COLORREF PANEL_FILL = 0x1E1414;  // (20, 20, 30)
+static constexpr COLORREF PANEL_TEXT = 0xFFC8C8;  // (200, 200, 255), also the border
+static constexpr COLORREF VALUE_TEXT = 0x64FFFF;  // (255, 255, 100)
+static constexpr COLORREF HINT_TEXT = 0x00C8FF;   // (255, 200, 0)
+
+// Inclusive bounds in client pixels; the rectangles do not overlap.
+struct Button {
+    int left, top, right, bottom;
+};
+static constexpr Button SPEED_UP{575, 367, 595, 391};
+static constexpr Button SPEED_DOWN{615, 367, 635, 391};
+static constexpr Button MASS_UP{575, 393, 595, 417};
+static constexpr Button MASS_DOWN{615, 393, 635, 417};
+
+static bool holds(const Button& b, POINT p) {
+    return p.x >= b.left && p.x <= b.right && p.y >= b.top && p.y <= b.bottom;
+}
+
+// Each button is tested on its own with the same cursor point; one that acts pauses 200 ms.
+static void applyButtons(Planet& p) {
+    if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) return;
+    const POINT cursor = getCursorClientPos();
+    if (holds(SPEED_UP, cursor)) {
+        p.vx *= 1.05;
+        p.vy *= 1.05;
+        Sleep(200);
+    }
+    if (holds(SPEED_DOWN, cursor)) {
+        p.vx *= 0.95;
+        p.vy *= 0.95;
+        Sleep(200);
+    }
+    if (holds(MASS_UP, cursor)) {
+        p.mass *= 1.1;
+        p.radius *= 1.05;
+        Sleep(200);
+    }
+    if (holds(MASS_DOWN, cursor)) {
+        p.mass *= 0.9;
+        p.radius *= 0.95;
+        // Only the mass has a floor; the radius keeps shrinking.
+        if (p.mass < 1) p.mass = 1;
+        Sleep(200);
+    }
+}
+
+void drawMenu() {
+    char info[100];
+
+    setfillcolor(PANEL_FILL);
+    setlinecolor(PANEL_TEXT);
+    fillrectangle(MENU_X, MENU_Y, MENU_X + MENU_W, MENU_Y + MENU_H);
+
+    settextcolor(PANEL_TEXT);
+    settextstyle(18, 0, "宋体");
+    outtextxy(520, 45, "=== 控制菜单 ===");
+
+    settextstyle(14, 0, "宋体");
+    static const char* const KEY_LINES[] = {
+        "[F] 发射小行星",
+        "[B] 放置黑洞 (点击放置, 最多100个)",
+        "[N] 清除所有黑洞",
+        "[S] 增大太阳  [X] 减小太阳",
+        "[点击行星] 选择行星 (黄色高亮)",
+        "[R] 重置轨道",
+        "[空格] 清除轨迹",
+        "[Enter] 重开模拟",
+        "[E] 关闭菜单",
+    };
+    int keyY = 85;
+    for (const char* text : KEY_LINES) {
+        outtextxy(440, keyY, text);
+        keyY += 28;
+    }
+
+    settextcolor(VALUE_TEXT);
+    int y;
+    const bool valid = selectedPlanet >= 0 &&
+                       selectedPlanet < static_cast<int>(planets.size()) &&
+                       !planets[selectedPlanet].destroyed;
+    if (valid) {
+        Planet& p = planets[selectedPlanet];
+        std::snprintf(info, sizeof info, "选中行星: %d", selectedPlanet + 1);
+        outtextxy(440, 339, info);
+
+        const double speed = std::sqrt(p.vx * p.vx + p.vy * p.vy);
+        std::snprintf(info, sizeof info, "速度: %.2f", speed);
+        outtextxy(440, 365, info);
+        outtextxy(580, 365, "[+]");
+        outtextxy(620, 365, "[-]");
+
+        std::snprintf(info, sizeof info, "质量: %.1f", p.mass);
+        outtextxy(440, 391, info);
+        outtextxy(580, 391, "[+]");
+        outtextxy(620, 391, "[-]");
+
+        // After the texts, so a press shows its effect from the next frame on.
+        applyButtons(p);
+        y = 427;
+    } else {
+        outtextxy(440, 339, "未选中行星 (点击行星选择)");
+        y = 375;
+    }
+
+    std::snprintf(info, sizeof info, "太阳半径: %.1f", sun.radius);
+    outtextxy(440, y, info);
+
+    int activeBH = 0;
+    for (const BlackHole& bh : blackHoles) {
+        if (bh.active) activeBH++;
+    }
+    std::snprintf(info, sizeof info, "黑洞: %d / %d", activeBH, MAX_BLACK_HOLES);
+    outtextxy(440, y + 26, info);
+
+    if (placingBlackHole) {
+        settextcolor(HINT_TEXT);
+        outtextxy(440, y + 61, "点击画面放置黑洞");
+    }
+}

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# End-to-end test of the real program in a real X server without a screen: answers on its
+# standard input, keys and clicks through xdotool, checks on screenshots of its window.
+# Usage: window_test.sh QUILLMERE XCLOSE [SCREENSHOT-TOOL]
+set -euo pipefail
+
+bin=$1
+xclose=$2
+work=$(mktemp -d)
+failures=0
+passes=0
+
+cleanup() {
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
+    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+check() {  # check NAME COMMAND...
+    local name=$1
+    shift
+    if "$@"; then
+        echo "PASS: $name"
+        passes=$((passes + 1))
+    else
+        echo "FAIL: $name"
+        failures=$((failures + 1))
+    fi
+}
+
+# A display number nobody uses.
+for n in $(seq 91 140); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+        display=$n
+        break
+    fi
+done
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+export DISPLAY=":$display"
+for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+# --- helpers -------------------------------------------------------------------------------
+shot() {  # shot FILE: the window's client area
+    import -window "$wid" "png:$1"
+}
+pixel() {  # pixel FILE X Y -> "R,G,B"
+    convert "$1" -format "%[fx:round(255*p{$2,$3}.r)],%[fx:round(255*p{$2,$3}.g)],%[fx:round(255*p{$2,$3}.b)]" info:
+}
+count_colour() {  # count_colour FILE WxH+X+Y R,G,B -> number of pixels of that exact colour
+    convert "$1" -crop "$2" +repage -fill black +opaque "rgb($3)" -fill white -opaque "rgb($3)" \
+        -format "%[fx:round(mean*w*h)]" info:
+}
+is_pixel() { [ "$(pixel "$1" "$2" "$3")" = "$4" ]; }
+has_colour() { [ "$(count_colour "$1" "$2" "$3")" -gt 0 ]; }
+lacks_colour() { [ "$(count_colour "$1" "$2" "$3")" -eq 0 ]; }
+press() {  # press HOLD-SECONDS KEY...: hold keys down together, as a person does
+    local hold=$1
+    shift
+    xdotool keydown "$@"
+    sleep "$hold"
+    xdotool keyup "$@"
+    sleep 0.4
+}
+click() {  # click X Y: a left click at client coordinates
+    xdotool mousemove --window "$wid" "$1" "$2"
+    sleep 0.1
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+    sleep 0.4
+}
+same_outside() {  # same_outside A B RECT: the two images differ only inside RECT (x0,y0 x1,y1)
+    convert "$1" -fill black -draw "rectangle $3" "$work/a.png"
+    convert "$2" -fill black -draw "rectangle $3" "$work/b.png"
+    [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)" = "0" ]
+}
+
+# --- start-up ------------------------------------------------------------------------------
+printf '100 7\n' >"$work/answers"
+"$bin" <"$work/answers" >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillmere$' | head -n 1)
+check "the window opens" [ -n "$wid" ]
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+sleep 0.5
+check "the questions were asked" grep -q '请输入引力常数 G : 请输入行星数量 (1-50): ' "$work/stdout"
+
+shot "$work/first.png"
+check "the window's client area is 800 x 600" \
+    [ "$(identify -format '%wx%h' "$work/first.png")" = "800x600" ]
+check "the Sun's colour at (400, 300)" is_pixel "$work/first.png" 400 300 "255,255,85"
+check "white text in the first status line" has_colour "$work/first.png" 300x14+10+10 "255,255,255"
+check "the first planet circles the Sun" has_colour "$work/first.png" 80x80+360+260 "200,50,50"
+
+# Enter and Escape together: the system restarts and is paused before it moves.
+press 0.4 Return Escape
+shot "$work/restarted.png"
+check "the first planet's disc at its catalogue position" is_pixel "$work/restarted.png" 430 300 "200,50,50"
+check "the pause banner at (10, 90)" has_colour "$work/restarted.png" 100x14+10+90 "255,200,100"
+if [ -n "${3:-}" ]; then
+    "$3" "$work/initial.png"
+    check "the restarted screen is the initial system plus the pause banner" \
+        same_outside "$work/restarted.png" "$work/initial.png" "0,88 200,106"
+fi
+
+# --- closing the window ----------------------------------------------------------------------
+"$xclose" "$wid"
+status=0
+for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    status=999
+else
+    wait "$pid" || status=$?
+fi
+pid=""
+check "closing the window ends the program with status 0" [ "$status" -eq 0 ]
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]

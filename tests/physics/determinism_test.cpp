@@ -1,0 +1,68 @@
+// Golden run of the default system: any change to the order of arithmetic anywhere in the
+// physics changes the hash.
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+
+#include "fixtures.h"
+#include "physics/gravity.h"
+#include "physics/trails.h"
+#include "world/asteroid.h"
+#include "world/catalogue.h"
+
+namespace {
+
+using DeterminismTest = WorldTest;
+
+// FNV-1a over the bit patterns of every body's position and velocity and its destroyed flag.
+std::uint64_t worldHash() {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](std::uint64_t value) {
+        for (int byte = 0; byte < 8; byte++) {
+            hash ^= (value >> (8 * byte)) & 0xFF;
+            hash *= 1099511628211ull;
+        }
+    };
+    for (const Planet& p : planets) {
+        mix(std::bit_cast<std::uint64_t>(p.x));
+        mix(std::bit_cast<std::uint64_t>(p.y));
+        mix(std::bit_cast<std::uint64_t>(p.vx));
+        mix(std::bit_cast<std::uint64_t>(p.vy));
+        mix(p.destroyed ? 1 : 0);
+    }
+    return hash;
+}
+
+void runFrames(int frames) {
+    for (int frame = 0; frame < frames; frame++) {
+        computeGravityAndUpdate();
+        updatePositions();
+    }
+}
+
+// 20000 frames of one sub-step at the default speed, then 2000 frames of 800 sub-steps at the
+// slowest: 1.62 million sub-steps of the seven planets and two asteroids.
+TEST_F(DeterminismTest, DefaultSystemMatchesGoldenHash) {
+    G = 100;
+    planetCount = 7;
+    initSun();
+    initPlanets();
+    std::srand(2024);
+    spawnAsteroid();
+    spawnAsteroid();
+    ASSERT_EQ(planets.size(), 9u);
+
+    timeScale = 50;
+    runFrames(20000);
+    timeScale = 0.01;
+    runFrames(2000);
+
+    int living = 0;
+    for (const Planet& p : planets) {
+        living += p.destroyed ? 0 : 1;
+    }
+    EXPECT_GT(living, 0);
+    EXPECT_EQ(worldHash(), 0xd31fb95dd4435b47ull) << std::hex << worldHash();
+}
+
+}  // namespace

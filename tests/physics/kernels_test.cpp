@@ -1,0 +1,147 @@
+// The vector kernels and the fast integrator against the scalar transcription, bit for bit, on
+// every instruction set compiled in and offered by this CPU, not only the one the program picks.
+#include "physics/kernels.h"
+
+#include <hwy/targets.h>
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "physics/collisions.h"
+#include "physics/gravity.h"
+#include "physics/random_world.h"
+#include "physics/reference_physics.h"
+
+namespace {
+
+class KernelsTest : public WorldTest {
+protected:
+    void TearDown() override {
+        hwy::SetSupportedTargetsForTest(0);
+        WorldTest::TearDown();
+    }
+
+    static void forEachTarget(const std::function<void(const char*)>& run) {
+        const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
+        ASSERT_FALSE(targets.empty());
+        for (const std::int64_t target : targets) {
+            hwy::SetSupportedTargetsForTest(target);
+            ASSERT_STREQ(simdTargetName(), hwy::TargetName(target));
+            run(hwy::TargetName(target));
+        }
+    }
+};
+
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// Index of the first body whose acceleration differs in its bit pattern, or -1.
+int firstMismatch(const std::vector<double>& ax, const std::vector<double>& ay,
+                  const std::vector<double>& refX, const std::vector<double>& refY) {
+    for (std::size_t i = 0; i < refX.size(); i++) {
+        if (bits(ax[i]) != bits(refX[i]) || bits(ay[i]) != bits(refY[i])) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+TEST_F(KernelsTest, AccelerationsMatchScalarProcedureOnRandomWorlds) {
+    forEachTarget([](const char* target) {
+        std::mt19937_64 rng(20240611);
+        for (int world = 0; world < 1000; world++) {
+            G = (world % 3 == 0) ? 100 : (world % 3 == 1 ? 10 : 1e8);
+            makeRandomWorld(rng, 50, 150);
+            std::vector<double> ax, ay;
+            computeAccelerations(ax, ay);
+            std::vector<double> refX(planets.size()), refY(planets.size());
+            reference::accelerations(refX, refY);
+            ASSERT_EQ(ax.size(), planets.size());
+            const int bad = firstMismatch(ax, ay, refX, refY);
+            ASSERT_EQ(bad, -1) << target << ", world " << world << ", body " << bad << " of "
+                               << planets.size() << ": " << ax[bad] << ", " << ay[bad]
+                               << " instead of " << refX[bad] << ", " << refY[bad];
+        }
+    });
+}
+
+// Signs of zero are compared too: a body on the Sun with no other source gets +0.0, as does a
+// destroyed body, and two coincident bodies add nothing to each other.
+TEST_F(KernelsTest, ZeroAccelerationsArePositiveZero) {
+    planets = {makeBody(sun.x, sun.y), makeBody(sun.x, sun.y), makeBody(-0.0, 10)};
+    planets[2].destroyed = true;
+    blackHoles = {makeBlackHole(sun.x, sun.y)};
+    std::vector<double> ax, ay;
+    computeAccelerations(ax, ay);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(bits(ax[i]), bits(0.0)) << i;
+        EXPECT_EQ(bits(ay[i]), bits(0.0)) << i;
+    }
+}
+
+TEST_F(KernelsTest, ContactScanMatchesScalarPairLoopOnRandomWorlds) {
+    forEachTarget([](const char* target) {
+        std::mt19937_64 rng(5150);
+        int pushed = 0;
+        for (int world = 0; world < 500; world++) {
+            makeRandomWorld(rng, 50, 0);
+            const std::vector<Planet> start = planets;
+            reference::handleCollisions();
+            const std::vector<Planet> expected = planets;
+            planets = start;
+            handleCollisions();
+            ASSERT_EQ(firstDifference(expected, {}), "") << target << ", world " << world;
+            for (std::size_t i = 0; i < planets.size(); i++) {
+                pushed += bits(planets[i].x) != bits(start[i].x);
+            }
+        }
+        EXPECT_GT(pushed, 1000) << "the worlds must overlap";
+    });
+}
+
+// The whole integrator (accelerations, capture pre-test, contact scan) against the
+// transcription, over frames with collisions, captures by the Sun and by black holes, growth
+// and escapes.
+TEST_F(KernelsTest, IntegratorMatchesScalarTranscriptionOnRandomWorlds) {
+    forEachTarget([](const char* target) {
+        const double timeScales[] = {50, 10, 5, 1, 10000, 1.02};
+        std::mt19937_64 rng(77);
+        int destroyed = 0, capturesByHoles = 0, colourChanges = 0;
+        for (int world = 0; world < 200; world++) {
+            G = (world % 2 == 0) ? 100 : 1e5;
+            timeScale = timeScales[world % 6];
+            makeRandomWorld(rng, 50, 120);
+            const std::vector<Planet> startBodies = planets;
+            const std::vector<BlackHole> startHoles = blackHoles;
+
+            reference::computeGravityAndUpdate();
+            reference::computeGravityAndUpdate();
+            const std::vector<Planet> refBodies = planets;
+            const std::vector<BlackHole> refHoles = blackHoles;
+
+            planets = startBodies;
+            blackHoles = startHoles;
+            computeGravityAndUpdate();
+            computeGravityAndUpdate();
+            ASSERT_EQ(firstDifference(refBodies, refHoles), "") << target << ", world " << world;
+
+            for (std::size_t i = 0; i < planets.size(); i++) {
+                destroyed += planets[i].destroyed && !startBodies[i].destroyed;
+                colourChanges += planets[i].color != startBodies[i].color;
+            }
+            for (std::size_t k = 0; k < blackHoles.size(); k++) {
+                capturesByHoles += blackHoles[k].mass > startHoles[k].mass;
+            }
+        }
+        // The worlds must actually exercise what this test is about.
+        EXPECT_GT(destroyed, 100);
+        EXPECT_GT(capturesByHoles, 20);
+        EXPECT_GT(colourChanges, 20);
+    });
+}
+
+}  // namespace

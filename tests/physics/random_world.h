@@ -1,0 +1,103 @@
+// Random worlds for comparing the integrator with its scalar transcription: destroyed bodies,
+// inactive black holes, coincident bodies, bodies exactly on the Sun or on a black hole,
+// overlapping discs and bodies fast enough to be lost.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "world/world.h"
+
+// Replaces the world by a random one; G, the Sun and timeScale are left to the caller.
+inline void makeRandomWorld(std::mt19937_64& rng, int maxBodies, int maxHoles) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * unit(rng); };
+    auto chance = [&](double p) { return unit(rng) < p; };
+    auto count = [&](int max) { return static_cast<int>(rng() % static_cast<std::uint64_t>(max + 1)); };
+
+    planets.clear();
+    blackHoles.clear();
+
+    const int holes = count(maxHoles);
+    for (int k = 0; k < holes; k++) {
+        BlackHole bh;
+        if (chance(0.1)) {
+            bh.x = sun.x;  // a hole on the Sun: every body feels both at the same distance
+            bh.y = sun.y;
+        } else {
+            bh.x = uniform(300, 500);
+            bh.y = uniform(200, 400);
+        }
+        bh.mass = chance(0.2) ? uniform(1, 2) : uniform(1, 5000);
+        bh.radius = (bh.mass / 500 + 1) * (5 * scale);
+        bh.active = !chance(0.2);
+        blackHoles.push_back(bh);
+    }
+
+    const int bodies = count(maxBodies);
+    for (int i = 0; i < bodies; i++) {
+        Planet p;
+        const double pick = unit(rng);
+        if (pick < 0.05) {
+            p.x = sun.x;
+            p.y = sun.y;
+        } else if (pick < 0.10) {
+            p.x = sun.x + uniform(-0.05, 0.05);  // inside the softening distance of the Sun
+            p.y = sun.y + uniform(-0.05, 0.05);
+        } else if (pick < 0.20 && i > 0) {
+            const Planet& other = planets[rng() % static_cast<std::uint64_t>(i)];
+            p.x = other.x;  // coincident with an earlier body
+            p.y = other.y;
+        } else if (pick < 0.30 && holes > 0) {
+            const BlackHole& bh = blackHoles[rng() % static_cast<std::uint64_t>(holes)];
+            p.x = bh.x;
+            p.y = bh.y;
+        } else if (pick < 0.40) {
+            p.x = static_cast<double>(300 + rng() % 200);  // whole numbers: many equal differences
+            p.y = static_cast<double>(200 + rng() % 200);
+        } else {
+            p.x = uniform(250, 550);
+            p.y = uniform(150, 450);
+        }
+        const double speed = chance(0.05) ? uniform(5e5, 2e6) : uniform(0, 400);
+        const double heading = uniform(0, 6.283185307179586);
+        p.vx = std::cos(heading) * speed;
+        p.vy = std::sin(heading) * speed;
+        p.radius = uniform(0.5, 12);
+        p.mass = uniform(1, 1000);
+        p.color = 0x3232C8;
+        p.destroyed = chance(0.15);
+        p.isAsteroid = chance(0.3);
+        planets.push_back(p);
+    }
+}
+
+// First difference between the world and a copy of it, bit for bit, or "" when identical.
+inline std::string firstDifference(const std::vector<Planet>& bodies,
+                                   const std::vector<BlackHole>& holes) {
+    auto same = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    if (bodies.size() != planets.size() || holes.size() != blackHoles.size()) {
+        return "sizes differ";
+    }
+    for (std::size_t i = 0; i < bodies.size(); i++) {
+        const Planet& a = planets[i];
+        const Planet& b = bodies[i];
+        if (!same(a.x, b.x) || !same(a.y, b.y) || !same(a.vx, b.vx) || !same(a.vy, b.vy) ||
+            a.color != b.color || a.destroyed != b.destroyed || a.isAsteroid != b.isAsteroid) {
+            return "body " + std::to_string(i);
+        }
+    }
+    for (std::size_t k = 0; k < holes.size(); k++) {
+        const BlackHole& a = blackHoles[k];
+        const BlackHole& b = holes[k];
+        if (!same(a.mass, b.mass) || !same(a.radius, b.radius) || a.active != b.active) {
+            return "black hole " + std::to_string(k);
+        }
+    }
+    return "";
+}

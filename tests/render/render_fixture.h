@@ -1,0 +1,97 @@
+// Fixture for the presentation tests: a clean world, a headless surface with the initial
+// drawing state, and the recorders for drawing operations, sleeps and scripted input.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "platform/testing.h"
+#include "render/trails.h"
+
+class RenderTest : public WorldTest {
+protected:
+    static void SetUpTestSuite() {
+        static const bool opened = [] {
+            setHeadless(true);
+            initgraph(WIDTH, HEIGHT);
+            return true;
+        }();
+        (void)opened;
+    }
+
+    void SetUp() override {
+        WorldTest::SetUp();
+        resetDrawState();
+        ops.clear();
+        sleeps.clear();
+        input = ScriptedInput{};
+        recordDrawOps(&ops);
+        recordSleeps(&sleeps);
+        useScriptedInput(&input);
+        // Operation-level checks need every trail segment handed to `line`.
+        useTrailLayer(false);
+    }
+
+    void TearDown() override {
+        recordDrawOps(nullptr);
+        recordSleeps(nullptr);
+        useScriptedInput(nullptr);
+        useTrailLayer(true);
+        WorldTest::TearDown();
+    }
+
+    std::vector<DrawOp> opsOf(DrawOpKind kind) const {
+        std::vector<DrawOp> out;
+        for (const DrawOp& op : ops) {
+            if (op.kind == kind) out.push_back(op);
+        }
+        return out;
+    }
+
+    // Every text operation whose text is exactly `text`, in drawing order.
+    std::vector<DrawOp> textOps(const std::string& text) const {
+        std::vector<DrawOp> out;
+        for (const DrawOp& op : ops) {
+            if (op.kind == DrawOpKind::OutTextXY && op.text == text) out.push_back(op);
+        }
+        return out;
+    }
+
+    // In a recorded frame: the bodies' and black holes' operations, which stand between the
+    // Sun (the first three primitives after clearing) and the minimap's box, minus trail lines.
+    std::vector<DrawOp> bodyAndBlackHoleOps() const {
+        std::vector<DrawOp> out;
+        for (std::size_t i = 4; i < ops.size(); i++) {
+            const DrawOp& op = ops[i];
+            if (isMinimapBox(op)) break;
+            if (op.kind != DrawOpKind::Line) out.push_back(op);
+        }
+        return out;
+    }
+
+    // In a recorded frame: from the minimap's box to its caption, both included.
+    std::vector<DrawOp> minimapOps() const {
+        std::vector<DrawOp> out;
+        bool inside = false;
+        for (const DrawOp& op : ops) {
+            if (isMinimapBox(op)) inside = true;
+            if (inside) out.push_back(op);
+            if (inside && op.kind == DrawOpKind::OutTextXY) break;
+        }
+        return out;
+    }
+
+    static bool isMinimapBox(const DrawOp& op) {
+        return op.kind == DrawOpKind::FillRectangle && op.args == std::array<int, 4>{690, 10, 790, 110};
+    }
+
+    std::vector<DrawOp> ops;
+    std::vector<int> sleeps;
+    ScriptedInput input;
+};
+
+// Centre and radius of a circle operation; position of a text.
+inline std::array<int, 3> xyr(const DrawOp& op) { return {op.args[0], op.args[1], op.args[2]}; }
+inline std::array<int, 2> xy(const DrawOp& op) { return {op.args[0], op.args[1]}; }
