@@ -86,9 +86,10 @@ void markCaptureCandidatesImpl(int paddedCount, const double* HWY_RESTRICT x,
     const D d;
     const std::size_t lanes = hn::Lanes(d);
     const std::size_t padded = static_cast<std::size_t>(paddedCount);
-    // The exact test is sqrt(distSq) < reach. If distSq exceeds reach^2 by this relative margin,
-    // far more than the few rounding errors involved, the rounded root cannot fall below reach.
-    const V margin = hn::Set(d, 1 + 1e-9);
+    // The exact test is sqrt(distSq) < reach. When distSq > fl(reach * reach), distSq is at
+    // least the next double above it, which exceeds the exact reach^2 (rounding moved it by at
+    // most half a step); so the exact root exceeds reach, and rounding it cannot go below reach,
+    // a double itself. Such a body is certainly not captured, with no square root.
     const V one = hn::Set(d, 1.0);
     for (std::size_t b = 0; b < padded; b += lanes) {
         const V px = hn::LoadU(d, x + b);
@@ -100,7 +101,7 @@ void markCaptureCandidatesImpl(int paddedCount, const double* HWY_RESTRICT x,
             const V dy = hn::Sub(hn::Set(d, holeY[k]), py);
             const V distSq = hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy));
             const V reach = hn::Add(hn::Set(d, holeRadius[k]), pr);
-            const V limit = hn::Mul(hn::Mul(reach, reach), margin);
+            const V limit = hn::Mul(reach, reach);
             // Written as "not farther" so that a NaN distance also goes to the exact test.
             flag = hn::IfThenElse(hn::Gt(distSq, limit), flag, one);
         }

@@ -3,13 +3,16 @@
 #include <unistd.h>
 
 void setConsoleTitle(const char* title) {
-    if (isatty(STDOUT_FILENO) == 0) return;
+    if (isatty(STDOUT_FILENO) == 0)
+        return;
     std::printf("\033]0;%s\007", title);
     std::fflush(stdout);
 }
 
 std::string readWord(std::FILE* in) {
-    auto blank = [](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    auto blank = [](int c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
     int c = std::getc(in);
     while (c != EOF && blank(c)) c = std::getc(in);
     std::string word;
@@ -18,6 +21,7 @@ std::string readWord(std::FILE* in) {
         c = std::getc(in);
     }
     // Like scanf("%s"), leave the blank after the word for the next read.
-    if (c != EOF) std::ungetc(c, in);
+    if (c != EOF)
+        std::ungetc(c, in);
     return word;
 }

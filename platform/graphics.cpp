@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/raster.h"
 #include "platform/testing.h"
@@ -26,7 +28,6 @@ struct GraphicsState {
     std::array<std::uint32_t, WIDTH * HEIGHT> pixels{};
     DrawState draw;
     bool headless = false;
-    bool opened = false;
     std::vector<DrawOp>* recorder = nullptr;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -35,7 +36,9 @@ struct GraphicsState {
 
 GraphicsState g;
 
-Canvas canvas() { return {g.pixels.data(), WIDTH, HEIGHT}; }
+Canvas canvas() {
+    return {g.pixels.data(), WIDTH, HEIGHT};
+}
 
 // COLORREF 0x00BBGGRR to the surface's 0x00RRGGBB.
 std::uint32_t toRgb(COLORREF c) {
@@ -51,13 +54,15 @@ std::uint32_t toRgb(COLORREF c) {
     op.textColor = g.draw.textColor;
     op.lineThickness = g.draw.lineThickness;
     op.textHeight = g.draw.textHeight;
-    if (text != nullptr) op.text = text;
+    if (text != nullptr)
+        op.text = text;
     g.recorder->push_back(std::move(op));
 }
 
 // Only tests record; the check stays inline so a trail's millions of lines do not pay a call.
 inline void record(DrawOpKind kind, std::array<int, 4> args, const char* text = nullptr) {
-    if (g.recorder != nullptr) appendOp(kind, args, text);
+    if (g.recorder != nullptr)
+        appendOp(kind, args, text);
 }
 
 [[noreturn]] void fail(const char* what) {
@@ -68,25 +73,36 @@ inline void record(DrawOpKind kind, std::array<int, 4> args, const char* text = 
 void openWindow(int width, int height) {
     // Leave the desktop's compositor alone while the window is open.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) fail("cannot start SDL video");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        fail("cannot start SDL video");
     g.window = SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 width, height, SDL_WINDOW_RESIZABLE);
-    if (g.window == nullptr) fail("cannot open the window");
+    if (g.window == nullptr)
+        fail("cannot open the window");
     g.renderer = SDL_CreateRenderer(g.window, -1, 0);
-    if (g.renderer == nullptr) g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
-    if (g.renderer == nullptr) fail("cannot create a renderer");
+    if (g.renderer == nullptr)
+        g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
+    if (g.renderer == nullptr)
+        fail("cannot create a renderer");
     g.texture = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                   WIDTH, HEIGHT);
-    if (g.texture == nullptr) fail("cannot create the surface texture");
+    if (g.texture == nullptr)
+        fail("cannot create the surface texture");
 }
 
 }  // namespace
 
-SDL_Window* platformWindow() { return g.window; }
+SDL_Window* platformWindow() {
+    return g.window;
+}
 
-void setHeadless(bool headless) { g.headless = headless; }
+void setHeadless(bool headless) {
+    g.headless = headless;
+}
 
-void recordDrawOps(std::vector<DrawOp>* ops) { g.recorder = ops; }
+void recordDrawOps(std::vector<DrawOp>* ops) {
+    g.recorder = ops;
+}
 
 void resetDrawState() {
     g.draw = DrawState{};
@@ -94,17 +110,20 @@ void resetDrawState() {
 }
 
 std::int32_t toPixel(double v) {
-    if (std::isnan(v)) return std::numeric_limits<std::int32_t>::min();
-    if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+    if (std::isnan(v))
+        return std::numeric_limits<std::int32_t>::min();
+    if (v >= 2147483647.0)
+        return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0)
+        return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(v);
 }
 
 void initgraph(int width, int height, int /*flags*/) {
     requireTextFace(PROGRAM_FACE);
     resetDrawState();
-    if (!g.headless && g.window == nullptr) openWindow(width, height);
-    g.opened = true;
+    if (!g.headless && g.window == nullptr)
+        openWindow(width, height);
     FlushBatchDraw();
 }
 
@@ -113,9 +132,15 @@ void cleardevice() {
     rasterFill(canvas(), 0);  // the background stays black
 }
 
-void setlinecolor(COLORREF c) { g.draw.lineColor = c; }
-void setfillcolor(COLORREF c) { g.draw.fillColor = c; }
-void settextcolor(COLORREF c) { g.draw.textColor = c; }
+void setlinecolor(COLORREF c) {
+    g.draw.lineColor = c;
+}
+void setfillcolor(COLORREF c) {
+    g.draw.fillColor = c;
+}
+void settextcolor(COLORREF c) {
+    g.draw.textColor = c;
+}
 
 void setcolor(COLORREF c) {
     g.draw.lineColor = c;
@@ -156,8 +181,7 @@ void fillcircle(double x, double y, double r) {
 }
 
 void fillrectangle(double left, double top, double right, double bottom) {
-    const std::int32_t l = toPixel(left), t = toPixel(top), r = toPixel(right),
-                       b = toPixel(bottom);
+    const std::int32_t l = toPixel(left), t = toPixel(top), r = toPixel(right), b = toPixel(bottom);
     record(DrawOpKind::FillRectangle, {l, t, r, b});
     rasterRectangle(canvas(), l, t, r, b, toRgb(g.draw.fillColor), toRgb(g.draw.lineColor),
                     g.draw.lineThickness);
@@ -166,23 +190,28 @@ void fillrectangle(double left, double top, double right, double bottom) {
 void outtextxy(double x, double y, const char* text) {
     const std::int32_t px = toPixel(x), py = toPixel(y);
     record(DrawOpKind::OutTextXY, {px, py, 0, 0}, text);
-    if (text == nullptr || *text == '\0') return;
+    if (text == nullptr || *text == '\0')
+        return;
     const RenderedText box = renderText(g.draw.textFace, g.draw.textHeight, g.draw.textColor, text);
     rasterBitmap(canvas(), px, py, box.pixels, box.width, box.height);
 }
 
 int textwidth(const char* text) {
-    if (text == nullptr || *text == '\0') return 0;
+    if (text == nullptr || *text == '\0')
+        return 0;
     return renderText(g.draw.textFace, g.draw.textHeight, g.draw.textColor, text).width;
 }
 
-int textheight(const char* /*text*/) { return g.draw.textHeight; }
+int textheight(const char* /*text*/) {
+    return g.draw.textHeight;
+}
 
 // Drawing always goes to the surface; the window changes only in FlushBatchDraw.
 void BeginBatchDraw() {}
 
 void FlushBatchDraw() {
-    if (g.window == nullptr) return;
+    if (g.window == nullptr)
+        return;
     pumpWindowEvents();
     SDL_UpdateTexture(g.texture, nullptr, g.pixels.data(), WIDTH * 4);
     // The surface keeps its size and sits unscaled at the top-left whatever the window's size;
@@ -195,19 +224,25 @@ void FlushBatchDraw() {
     SDL_RenderPresent(g.renderer);
 }
 
-const DrawState& drawState() { return g.draw; }
+const DrawState& drawState() {
+    return g.draw;
+}
 
-std::uint32_t* surfacePixels() { return g.pixels.data(); }
+std::uint32_t* surfacePixels() {
+    return g.pixels.data();
+}
 
 COLORREF getpixel(int x, int y) {
-    if (x < 0 || x >= WIDTH || y < 0 || y >= HEIGHT) return 0;
+    if (x < 0 || x >= WIDTH || y < 0 || y >= HEIGHT)
+        return 0;
     return toRgb(g.pixels[static_cast<std::size_t>(y) * WIDTH + x]);  // the swap is symmetric
 }
 
 bool saveSurfacePng(const char* path) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(g.pixels.data(), WIDTH, HEIGHT, 32,
                                                         WIDTH * 4, SDL_PIXELFORMAT_RGB888);
-    if (s == nullptr) return false;
+    if (s == nullptr)
+        return false;
     const bool ok = IMG_SavePNG(s, path) == 0;
     SDL_FreeSurface(s);
     return ok;

@@ -27,15 +27,18 @@ bool isCloseRequest(const SDL_Event& e) {
 }
 
 bool scriptedDown(const ScriptedInput& s, int vk) {
-    if (s.keysDown.count(vk) != 0) return true;
-    return vk == VK_SHIFT_ANY && (s.keysDown.count(VK_LSHIFT) != 0 || s.keysDown.count(VK_RSHIFT) != 0);
+    if (s.keysDown.count(vk) != 0)
+        return true;
+    return vk == VK_SHIFT_ANY &&
+           (s.keysDown.count(VK_LSHIFT) != 0 || s.keysDown.count(VK_RSHIFT) != 0);
 }
 
 // Letters follow the keyboard layout, as the virtual-key codes do; the physical key of a
 // QWERTY board stands in when the layout has no such letter.
 SDL_Scancode letterScancode(int vk) {
     const SDL_Scancode s = SDL_GetScancodeFromKey(static_cast<SDL_Keycode>(SDLK_a + (vk - 0x41)));
-    if (s != SDL_SCANCODE_UNKNOWN) return s;
+    if (s != SDL_SCANCODE_UNKNOWN)
+        return s;
     return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (vk - 0x41));
 }
 
@@ -73,38 +76,51 @@ bool keyDown(int vk) {
         default:
             break;
     }
-    if (vk >= 0x41 && vk <= 0x5A) return down(letterScancode(vk));
-    if (vk == 0x30) return down(SDL_SCANCODE_0);
-    if (vk >= 0x31 && vk <= 0x39) return down(static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (vk - 0x31)));
+    if (vk >= 0x41 && vk <= 0x5A)
+        return down(letterScancode(vk));
+    if (vk == 0x30)
+        return down(SDL_SCANCODE_0);
+    if (vk >= 0x31 && vk <= 0x39)
+        return down(static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (vk - 0x31)));
     return false;
 }
 
 }  // namespace
 
 void pumpWindowEvents() {
-    if (platformWindow() == nullptr) return;
+    if (platformWindow() == nullptr)
+        return;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
-        if (isCloseRequest(e)) exitOnClose();
+        if (isCloseRequest(e))
+            exitOnClose();
     }
 }
 
-void useScriptedInput(ScriptedInput* input) { in.scripted = input; }
+void useScriptedInput(ScriptedInput* input) {
+    in.scripted = input;
+}
 
-void recordSleeps(std::vector<int>* sleeps) { in.sleeps = sleeps; }
+void recordSleeps(std::vector<int>* sleeps) {
+    in.sleeps = sleeps;
+}
 
 std::int16_t GetAsyncKeyState(int vk) {
     constexpr std::int16_t DOWN = INT16_MIN;  // the most significant bit
-    if (in.scripted != nullptr) return scriptedDown(*in.scripted, vk) ? DOWN : 0;
-    if (platformWindow() == nullptr) return 0;
+    if (in.scripted != nullptr)
+        return scriptedDown(*in.scripted, vk) ? DOWN : 0;
+    if (platformWindow() == nullptr)
+        return 0;
     pumpWindowEvents();
     return keyDown(vk) ? DOWN : 0;
 }
 
 POINT getCursorClientPos() {
-    if (in.scripted != nullptr) return in.scripted->cursor;
+    if (in.scripted != nullptr)
+        return in.scripted->cursor;
     SDL_Window* window = platformWindow();
-    if (window == nullptr) return {};
+    if (window == nullptr)
+        return {};
     int gx = 0, gy = 0, wx = 0, wy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
     SDL_GetWindowPosition(window, &wx, &wy);  // the client area's top-left on the desktop
@@ -125,7 +141,8 @@ void Sleep(int ms) {
     for (;;) {
         pumpWindowEvents();
         const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero()) return;
+        if (left <= std::chrono::steady_clock::duration::zero())
+            return;
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(left).count();
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, static_cast<int>(wait)) != 0 && isCloseRequest(e)) {

@@ -10,13 +10,15 @@ __extension__ typedef __int128 Int128;
 
 Int128 floorDiv(Int128 a, Int128 b) {  // b > 0
     Int128 q = a / b;
-    if (a % b != 0 && a < 0) --q;
+    if (a % b != 0 && a < 0)
+        --q;
     return q;
 }
 
 Int128 ceilDiv(Int128 a, Int128 b) {  // b > 0
     Int128 q = a / b;
-    if (a % b != 0 && a > 0) ++q;
+    if (a % b != 0 && a > 0)
+        ++q;
     return q;
 }
 
@@ -30,23 +32,24 @@ std::uint64_t isqrt(std::uint64_t n) {  // n <= 2^62
 // Pixels of row dy of the disc of radius s whose four neighbours are all in that disc: the
 // row spans centre - h .. centre + h, or nothing when h is -1.
 std::int64_t interiorHalfWidth(std::int64_t s, std::int64_t dy) {
-    const std::int64_t h = std::min(
-        {discHalfWidth(s, dy) - 1, discHalfWidth(s, dy - 1), discHalfWidth(s, dy + 1)});
+    const std::int64_t h =
+        std::min({discHalfWidth(s, dy) - 1, discHalfWidth(s, dy - 1), discHalfWidth(s, dy + 1)});
     return std::max<std::int64_t>(h, -1);
 }
 
-void span(const Canvas& c, std::int64_t y, std::int64_t x0, std::int64_t x1,
-          std::uint32_t color) {
+void span(const Canvas& c, std::int64_t y, std::int64_t x0, std::int64_t x1, std::uint32_t color) {
     x0 = std::max<std::int64_t>(x0, 0);
     x1 = std::min<std::int64_t>(x1, c.width - 1);
-    if (x0 > x1) return;
+    if (x0 > x1)
+        return;
     std::uint32_t* row = c.pixels + y * c.width;
     std::fill(row + x0, row + x1 + 1, color);
 }
 
 void discRows(const Canvas& c, std::int32_t cx, std::int32_t cy, std::int32_t r, bool filled,
               std::uint32_t fillColor, std::uint32_t lineColor, int thickness) {
-    if (r < 0) return;
+    if (r < 0)
+        return;
     const std::int64_t s = std::int64_t{r} - std::max(thickness, 1) + 1;  // the inner disc
     const std::int64_t yLo = std::max<std::int64_t>(std::int64_t{cy} - r, 0);
     const std::int64_t yHi = std::min<std::int64_t>(std::int64_t{cy} + r, c.height - 1);
@@ -59,7 +62,8 @@ void discRows(const Canvas& c, std::int32_t cx, std::int32_t cy, std::int32_t r,
             continue;
         }
         span(c, y, std::int64_t{cx} - w, std::int64_t{cx} - inner - 1, lineColor);
-        if (filled) span(c, y, std::int64_t{cx} - inner, std::int64_t{cx} + inner, fillColor);
+        if (filled)
+            span(c, y, std::int64_t{cx} - inner, std::int64_t{cx} + inner, fillColor);
         span(c, y, std::int64_t{cx} + inner + 1, std::int64_t{cx} + w, lineColor);
     }
 }
@@ -67,9 +71,11 @@ void discRows(const Canvas& c, std::int32_t cx, std::int32_t cy, std::int32_t r,
 }  // namespace
 
 std::int64_t discHalfWidth(std::int64_t r, std::int64_t dy) {
-    if (r < 0) return -1;
+    if (r < 0)
+        return -1;
     const std::int64_t ady = dy < 0 ? -dy : dy;
-    if (ady > r) return -1;
+    if (ady > r)
+        return -1;
     return static_cast<std::int64_t>(isqrt(static_cast<std::uint64_t>(r * r + r - ady * ady)));
 }
 
@@ -92,7 +98,8 @@ LineWalk clipLineWalk(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
     const std::int64_t d = b1 - b0;     // |d| <= bigD
 
     if (bigD == 0) {
-        if (a0 < aMin || a0 > aMax || b0 < bMin || b0 > bMax) return none;
+        if (a0 < aMin || a0 > aMax || b0 < bMin || b0 > bMax)
+            return none;
         return {a0, b0, 1, 0, 0, 2, xMajor};
     }
 
@@ -105,7 +112,8 @@ LineWalk clipLineWalk(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
     const Int128 kLo = Int128{bMin} - b0;
     const Int128 kHi = Int128{bMax} - b0;
     if (d == 0) {
-        if (kLo > 0 || kHi < 0) return none;
+        if (kLo > 0 || kHi < 0)
+            return none;
     } else if (d > 0) {
         lo = std::max(lo, ceilDiv(bigD128 * (2 * kLo - 1), Int128{2} * d));
         hi = std::min(hi, ceilDiv(bigD128 * (2 * kHi + 1), Int128{2} * d) - 1);
@@ -114,7 +122,8 @@ LineWalk clipLineWalk(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
         hi = std::min(hi, floorDiv(bigD128 * (1 - 2 * kLo), 2 * e));
         lo = std::max(lo, floorDiv(-bigD128 * (2 * kHi + 1), 2 * e) + 1);
     }
-    if (lo > hi) return none;
+    if (lo > hi)
+        return none;
 
     const Int128 den = 2 * bigD128;
     const Int128 num = 2 * lo * d + bigD128;
@@ -128,8 +137,8 @@ LineWalk clipLineWalk(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::in
             xMajor};
 }
 
-void rasterLine(const Canvas& c, std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                std::int32_t y1, std::uint32_t color, int thickness) {
+void rasterLine(const Canvas& c, std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                std::uint32_t color, int thickness) {
     if (thickness <= 1) {
         rasterThinLine(c, x0, y0, x1, y1, color);
         return;
@@ -150,7 +159,7 @@ void rasterLine(const Canvas& c, std::int32_t x0, std::int32_t y0, std::int32_t 
     forEachLinePixel(x0, y0, x1, y1, clip, [=](std::int64_t x, std::int64_t y) {
         const std::int64_t base = xMajor ? y : x;
         const std::int64_t from = std::max<std::int64_t>(base, 0);
-        const std::int64_t to = std::min(base + extra - 1, limit);
+        const std::int64_t to = std::min(base + extra, limit);
         for (std::int64_t m = from; m <= to; ++m) {
             if (xMajor) {
                 px[m * width + x] = color;
@@ -192,13 +201,14 @@ void rasterRectangle(const Canvas& c, std::int32_t left, std::int32_t top, std::
     }
 }
 
-void rasterBitmap(const Canvas& c, std::int64_t x, std::int64_t y, const std::uint32_t* src,
-                  int w, int h) {
+void rasterBitmap(const Canvas& c, std::int64_t x, std::int64_t y, const std::uint32_t* src, int w,
+                  int h) {
     const std::int64_t x0 = std::max<std::int64_t>(x, 0);
     const std::int64_t x1 = std::min<std::int64_t>(x + w, c.width);  // exclusive
     const std::int64_t y0 = std::max<std::int64_t>(y, 0);
     const std::int64_t y1 = std::min<std::int64_t>(y + h, c.height);
-    if (x0 >= x1) return;
+    if (x0 >= x1)
+        return;
     for (std::int64_t row = y0; row < y1; ++row) {
         const std::uint32_t* from = src + (row - y) * w + (x0 - x);
         std::copy(from, from + (x1 - x0), c.pixels + row * c.width + x0);

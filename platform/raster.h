@@ -51,19 +51,21 @@ inline bool lineIsXMajor(std::int32_t x0, std::int32_t y0, std::int32_t x1, std:
 inline LineWalk beginLineWalk(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
                               const ClipRect& clip) {
     // Most segments (trail steps) lie wholly inside: no division, no wide arithmetic.
-    const bool inside = x0 >= clip.xMin && x0 <= clip.xMax && x1 >= clip.xMin &&
-                        x1 <= clip.xMax && y0 >= clip.yMin && y0 <= clip.yMax &&
-                        y1 >= clip.yMin && y1 <= clip.yMax;
-    if (!inside) return clipLineWalk(x0, y0, x1, y1, clip);
+    const bool inside = x0 >= clip.xMin && x0 <= clip.xMax && x1 >= clip.xMin && x1 <= clip.xMax &&
+                        y0 >= clip.yMin && y0 <= clip.yMax && y1 >= clip.yMin && y1 <= clip.yMax;
+    if (!inside)
+        return clipLineWalk(x0, y0, x1, y1, clip);
     std::int64_t dx = std::int64_t{x1} - x0;
     std::int64_t dy = std::int64_t{y1} - y0;
     const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
     if (xMajor) {
-        if (dx < 0) return {x1, y1, 1 - dx, -dx, -2 * dy, -2 * dx, true};
+        if (dx < 0)
+            return {x1, y1, 1 - dx, -dx, -2 * dy, -2 * dx, true};
         // A single point (dx = dy = 0) still needs a positive denominator.
         return {x0, y0, dx + 1, dx, 2 * dy, dx == 0 ? 2 : 2 * dx, true};
     }
-    if (dy < 0) return {y1, x1, 1 - dy, -dy, -2 * dx, -2 * dy, false};
+    if (dy < 0)
+        return {y1, x1, 1 - dy, -dy, -2 * dx, -2 * dy, false};
     return {y0, x0, dy + 1, dy, 2 * dx, 2 * dy, false};
 }
 
@@ -143,9 +145,9 @@ void rasterDisc(const Canvas& canvas, std::int32_t cx, std::int32_t cy, std::int
                 std::uint32_t fillColor, std::uint32_t lineColor, int thickness);
 // The rectangle with the inclusive corners (left, top) and (right, bottom), in either order,
 // filled with `fillColor`; its outline is the band of the outer `thickness` rows and columns.
-void rasterRectangle(const Canvas& canvas, std::int32_t left, std::int32_t top,
-                     std::int32_t right, std::int32_t bottom, std::uint32_t fillColor,
-                     std::uint32_t lineColor, int thickness);
+void rasterRectangle(const Canvas& canvas, std::int32_t left, std::int32_t top, std::int32_t right,
+                     std::int32_t bottom, std::uint32_t fillColor, std::uint32_t lineColor,
+                     int thickness);
 // Copies a w x h bitmap with its top-left pixel at (x, y), clipped to the canvas.
 void rasterBitmap(const Canvas& canvas, std::int64_t x, std::int64_t y, const std::uint32_t* src,
                   int w, int h);

@@ -28,37 +28,45 @@ struct CachedText {
     int height = 0;
 };
 
-// Menus redraw a few dozen strings per frame, some with changing numbers; far fewer than
-// this many distinct strings stay in use, so dropping them all now and then costs little.
+// A frame draws a few dozen strings, some with numbers that change every frame; the strings in
+// use are a small part of this, so dropping the whole cache now and then costs only a few
+// renderings.
 constexpr std::size_t MAX_CACHED_TEXTS = 4096;
+constexpr std::size_t MAX_CACHED_PIXELS = std::size_t{4} << 20;  // 16 MB
 
 struct TextState {
-    std::map<std::string, FontFile> faces;                 // face name -> file
+    std::map<std::string, FontFile> faces;                   // face name -> file
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;  // (file#index, height) -> font
     std::unordered_map<std::string, CachedText> cache;
+    std::size_t cachedPixels = 0;
     std::string key;  // reused, so a cache hit allocates nothing
 
     // Only an orderly exit (tests, tools) gets here; the program itself ends with _Exit.
     ~TextState() {
         for (auto& [id, font] : fonts) TTF_CloseFont(font);
-        if (TTF_WasInit() != 0) TTF_Quit();
+        if (TTF_WasInit() != 0)
+            TTF_Quit();
         FcFini();
     }
 };
 
 TextState t;
 
-std::string fontId(const FontFile& f) { return f.path + "#" + std::to_string(f.index); }
+std::string fontId(const FontFile& f) {
+    return f.path + "#" + std::to_string(f.index);
+}
 
 const char* familyOf(FcPattern* p, int i) {
     FcChar8* s = nullptr;
-    if (FcPatternGetString(p, FC_FAMILY, i, &s) != FcResultMatch) return nullptr;
+    if (FcPatternGetString(p, FC_FAMILY, i, &s) != FcResultMatch)
+        return nullptr;
     return reinterpret_cast<const char*>(s);
 }
 
 std::optional<FontFile> fileOf(FcPattern* p) {
     FcChar8* file = nullptr;
-    if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
+    if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch)
+        return std::nullopt;
     int index = 0;
     FcPatternGetInteger(p, FC_INDEX, 0, &index);
     return FontFile{reinterpret_cast<const char*>(file), index};
@@ -75,7 +83,8 @@ std::optional<FontFile> matchFamily(const char* family, Accept accept) {
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
-    if (match == nullptr) return std::nullopt;
+    if (match == nullptr)
+        return std::nullopt;
     std::optional<FontFile> found;
     for (int i = 0; const char* name = familyOf(match, i); ++i) {
         if (accept(name)) {
@@ -94,7 +103,8 @@ std::optional<FontFile> anyChineseFont() {
     FcFontSet* set = FcFontList(nullptr, pattern, objects);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
-    if (set == nullptr) return std::nullopt;
+    if (set == nullptr)
+        return std::nullopt;
     std::optional<FontFile> best;
     for (int i = 0; i < set->nfont; ++i) {
         std::optional<FontFile> f = fileOf(set->fonts[i]);
@@ -108,7 +118,8 @@ std::optional<FontFile> anyChineseFont() {
 
 const FontFile& resolveFace(const std::string& face) {
     auto it = t.faces.find(face);
-    if (it != t.faces.end()) return it->second;
+    if (it != t.faces.end())
+        return it->second;
     std::optional<FontFile> f;
     if (!face.empty()) {
         f = matchFamily(face.c_str(), [&](const char* name) {
@@ -123,7 +134,8 @@ const FontFile& resolveFace(const std::string& face) {
             return std::strncmp(name, "AR PL UMing", 11) == 0;
         });
     }
-    if (!f) f = anyChineseFont();
+    if (!f)
+        f = anyChineseFont();
     if (!f) {
         std::fprintf(stderr,
                      "quillmere: no font with Chinese glyphs is installed (looked for \"%s\", "
@@ -140,7 +152,8 @@ TTF_Font* fontFor(const std::string& face, int height) {
     const FontFile& file = resolveFace(face);
     const auto key = std::make_pair(fontId(file), height);
     auto it = t.fonts.find(key);
-    if (it != t.fonts.end()) return it->second;
+    if (it != t.fonts.end())
+        return it->second;
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
         std::fprintf(stderr, "quillmere: cannot start SDL_ttf: %s\n", TTF_GetError());
         std::exit(1);
@@ -156,11 +169,14 @@ TTF_Font* fontFor(const std::string& face, int height) {
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     int best = 1;
     for (int pt = 1; pt <= 4 * height + 8; ++pt) {
-        if (TTF_SetFontSize(font, pt) != 0) break;
+        if (TTF_SetFontSize(font, pt) != 0)
+            break;
         const int h = TTF_FontHeight(font);
-        if (h > height) break;
+        if (h > height)
+            break;
         best = pt;
-        if (h == height) break;
+        if (h == height)
+            break;
     }
     TTF_SetFontSize(font, best);
     t.fonts.emplace(key, font);
@@ -173,10 +189,12 @@ CachedText render(TTF_Font* font, int height, COLORREF color, const char* text) 
                        static_cast<Uint8>((color >> 16) & 0xFF), 255};
     const SDL_Color bg{0, 0, 0, 255};
     SDL_Surface* shaded = TTF_RenderUTF8_Shaded(font, text, fg, bg);
-    if (shaded == nullptr) return out;
+    if (shaded == nullptr)
+        return out;
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(shaded, SDL_PIXELFORMAT_RGB888, 0);
     SDL_FreeSurface(shaded);
-    if (rgb == nullptr) return out;
+    if (rgb == nullptr)
+        return out;
     // The box is exactly one cell high; rows the glyphs leave free stay black.
     out.width = rgb->w;
     out.height = std::max(height, 0);
@@ -196,7 +214,9 @@ CachedText render(TTF_Font* font, int height, COLORREF color, const char* text) 
 
 }  // namespace
 
-void requireTextFace(const std::string& face) { resolveFace(face); }
+void requireTextFace(const std::string& face) {
+    resolveFace(face);
+}
 
 RenderedText renderText(const std::string& face, int height, COLORREF color, const char* text) {
     std::string& key = t.key;
@@ -207,8 +227,14 @@ RenderedText renderText(const std::string& face, int height, COLORREF color, con
     key.append(text);
     auto it = t.cache.find(key);
     if (it == t.cache.end()) {
-        if (t.cache.size() >= MAX_CACHED_TEXTS) t.cache.clear();
-        it = t.cache.emplace(key, render(fontFor(face, height), height, color, text)).first;
+        CachedText rendered = render(fontFor(face, height), height, color, text);
+        if (t.cache.size() >= MAX_CACHED_TEXTS ||
+            t.cachedPixels + rendered.pixels.size() > MAX_CACHED_PIXELS) {
+            t.cache.clear();
+            t.cachedPixels = 0;
+        }
+        t.cachedPixels += rendered.pixels.size();
+        it = t.cache.emplace(key, std::move(rendered)).first;
     }
     CachedText& c = it->second;
     return {c.pixels.empty() ? nullptr : c.pixels.data(), c.width, c.height};

@@ -20,4 +20,3 @@ void requireTextFace(const std::string& face);
 
 // The box of `text` (UTF-8) in `face` at cell height `height`. Valid until the next call.
 RenderedText renderText(const std::string& face, int height, COLORREF color, const char* text);
-

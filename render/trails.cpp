@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/graphics.h"
 #include "platform/raster.h"
 #include "render/view.h"
@@ -18,7 +22,7 @@ static int stepFor(std::size_t trailSize) { return trailSize > STEP_THRESHOLD ? 
 
 // What the layer holds of one body's trail: the points it has joined so far (all segments
 // whose end lies below `size`), the values of its first and last point, by which a trail that
-// was emptied, trimmed or replaced since is recognised, and the colour its pixels hold.
+// was emptied, trimmed or replaced since is recognised, and the colour its pixels were given.
 struct DrawnTrail {
     std::size_t size = 0;
     std::uint64_t firstX = 0, firstY = 0;
@@ -34,17 +38,19 @@ static_assert(MAX_BODIES <= static_cast<int>(MAX_LAYER_BODIES));
 static constexpr std::size_t BLOCK = 16;
 static_assert(WIDTH % BLOCK == 0);
 
+static constexpr std::size_t PIXELS = std::size_t{WIDTH} * HEIGHT;
+
 struct TrailLayer {
-    std::vector<std::uint8_t> owner = std::vector<std::uint8_t>(std::size_t{WIDTH} * HEIGHT);
-    // The owner's colour as a surface pixel, kept beside the owner so that composing is a
-    // masked copy; refreshed whenever a body's colour changes.
-    std::vector<std::uint32_t> rgb = std::vector<std::uint32_t>(std::size_t{WIDTH} * HEIGHT);
-    std::array<std::uint32_t, MAX_LAYER_BODIES + 1> bodyRgb{};  // per owner id, this frame
+    std::vector<std::uint8_t> owner = std::vector<std::uint8_t>(PIXELS);
+    // Each owned pixel's colour as the surface stores it, kept beside the owner so that
+    // composing is a masked copy; repainted from the owners when a body changes colour.
+    std::vector<std::uint32_t> color = std::vector<std::uint32_t>(PIXELS);
     int rowLo = HEIGHT;  // rows that may hold owned pixels: rowLo .. rowHi
     int rowHi = -1;
     bool valid = false;
     std::uint64_t mapScale = 0, viewOffsetX = 0, viewOffsetY = 0;
     std::vector<DrawnTrail> drawn;  // per body index
+    std::array<std::uint32_t, MAX_LAYER_BODIES + 1> ownerRgb{};  // per owner, this frame
     bool enabled = true;
 };
 
@@ -56,13 +62,9 @@ void useTrailLayer(bool enabled) { layer.enabled = enabled; }
 // every frame, and a changed sign of zero merely rebuilds once.
 static std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
-// The drawing state the straightforward pass leaves behind, set in the same order.
-static void setTrailStyles() {
-    for (const Planet& p : planets) {
-        if (p.trailX.size() <= 1) continue;
-        setlinecolor(p.color);
-        setlinestyle(PS_SOLID, 1);
-    }
+// COLORREF 0x00BBGGRR as the surface stores it, 0x00RRGGBB.
+static std::uint32_t surfaceRgb(COLORREF c) {
+    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
 static void drawTrailsStraightforward() {
@@ -83,6 +85,15 @@ static void drawTrailsStraightforward() {
     }
 }
 
+// The drawing state the straightforward pass leaves behind, set in the same order.
+static void setTrailStyles() {
+    for (const Planet& p : planets) {
+        if (p.trailX.size() <= 1) continue;
+        setlinecolor(p.color);
+        setlinestyle(PS_SOLID, 1);
+    }
+}
+
 static bool sameView() {
     return layer.mapScale == bits(mapScale) && layer.viewOffsetX == bits(viewOffsetX) &&
            layer.viewOffsetY == bits(viewOffsetY);
@@ -93,7 +104,7 @@ static bool sameView() {
 static bool onlyGrew(const Planet& p, const DrawnTrail& d) {
     if (d.size <= 1) return true;  // nothing of this body is in the layer
     const std::size_t n = p.trailX.size();
-    if (n < d.size) return false;  // emptied or trimmed
+    if (n < d.size) return false;                     // emptied or trimmed
     if (stepFor(n) != stepFor(d.size)) return false;  // crossed the threshold of the step rule
     const std::size_t last = d.size - 1;
     return bits(p.trailX[0]) == d.firstX && bits(p.trailY[0]) == d.firstY &&
@@ -127,13 +138,15 @@ static void drawSegments(const Planet& p, std::size_t index, std::size_t from) {
     std::size_t j = from < step ? step : (from + step - 1) / step * step;
     if (j >= n) return;
     const std::uint8_t id = static_cast<std::uint8_t>(index + 1);
+    const std::uint32_t rgb = layer.ownerRgb[id];
     std::uint8_t* const owner = layer.owner.data();
+    std::uint32_t* const color = layer.color.data();
     const ClipRect clip{0, 0, WIDTH - 1, HEIGHT - 1};
     const double* tx = p.trailX.data();
     const double* ty = p.trailY.data();
     int rowLo = layer.rowLo;
     int rowHi = layer.rowHi;
-    ScreenPoint a = worldToScreen(tx[j - step], ty[j - step]);
+    const ScreenPoint a = worldToScreen(tx[j - step], ty[j - step]);
     std::int32_t ax = toPixel(a.x), ay = toPixel(a.y);
     for (; j < n; j += step) {
         const ScreenPoint b = worldToScreen(tx[j], ty[j]);
@@ -145,9 +158,12 @@ static void drawSegments(const Planet& p, std::size_t index, std::size_t from) {
             const std::int32_t hi = ay < by ? by : ay;
             if (lo < rowLo) rowLo = lo < 0 ? 0 : lo;
             if (hi > rowHi) rowHi = hi >= HEIGHT ? HEIGHT - 1 : hi;
-            walkLine(w, [owner, id](std::int64_t x, std::int64_t y) {
-                std::uint8_t& o = owner[y * WIDTH + x];
-                if (REBUILD || o < id) o = id;
+            walkLine(w, [owner, color, id, rgb](std::int64_t x, std::int64_t y) {
+                const std::int64_t k = y * WIDTH + x;
+                if (REBUILD || owner[k] < id) {
+                    owner[k] = id;
+                    color[k] = rgb;
+                }
             });
         }
         ax = bx;
@@ -161,6 +177,7 @@ static void remember(std::size_t i) {
     const Planet& p = planets[i];
     DrawnTrail& d = layer.drawn[i];
     d.size = p.trailX.size();
+    d.color = p.color;
     if (d.size == 0) return;
     d.firstX = bits(p.trailX[0]);
     d.firstY = bits(p.trailY[0]);
@@ -168,7 +185,19 @@ static void remember(std::size_t i) {
     d.lastY = bits(p.trailY[d.size - 1]);
 }
 
+// Gives every owned pixel its owner's current colour; needed only after a colour changed.
+static void repaintLayer() {
+    if (layer.rowLo > layer.rowHi) return;
+    const std::size_t begin = std::size_t(layer.rowLo) * WIDTH;
+    const std::size_t end = std::size_t(layer.rowHi + 1) * WIDTH;
+    for (std::size_t k = begin; k < end; k++) layer.color[k] = layer.ownerRgb[layer.owner[k]];
+}
+
 static void updateLayer() {
+    layer.ownerRgb[0] = 0;
+    for (std::size_t i = 0; i < planets.size(); i++) {
+        layer.ownerRgb[i + 1] = surfaceRgb(planets[i].color);
+    }
     const bool rebuild = needsRebuild();
     if (rebuild) {
         clearLayer();
@@ -178,6 +207,11 @@ static void updateLayer() {
         layer.viewOffsetY = bits(viewOffsetY);
         layer.valid = true;
     } else {
+        bool recolored = false;
+        for (std::size_t i = 0; i < layer.drawn.size(); i++) {
+            if (layer.drawn[i].size > 1 && layer.drawn[i].color != planets[i].color) recolored = true;
+        }
+        if (recolored) repaintLayer();
         layer.drawn.resize(planets.size());  // new bodies start with nothing drawn
     }
     for (std::size_t i = 0; i < planets.size(); i++) {
@@ -190,27 +224,49 @@ static void updateLayer() {
     }
 }
 
-// Paints every owned pixel in its owner's current colour over what the surface holds (the Sun).
+#if defined(__SSE2__)
+// One block of 16 pixels: the owned ones take the layer's colour, the others keep the surface's.
+static void composeBlock(std::uint32_t* dst, const std::uint8_t* own, const std::uint32_t* src) {
+    const __m128i free = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(own)),
+                                        _mm_setzero_si128());
+    const int freeBits = _mm_movemask_epi8(free);
+    if (freeBits == 0xFFFF) return;
+    auto* d = reinterpret_cast<__m128i*>(dst);
+    const auto* s = reinterpret_cast<const __m128i*>(src);
+    if (freeBits == 0) {  // inside a band of trail: a plain copy
+        for (int q = 0; q < 4; q++) _mm_storeu_si128(d + q, _mm_loadu_si128(s + q));
+        return;
+    }
+    // Widen the byte mask to one 32-bit mask per pixel.
+    const __m128i lo = _mm_unpacklo_epi8(free, free);
+    const __m128i hi = _mm_unpackhi_epi8(free, free);
+    const __m128i keep[4] = {_mm_unpacklo_epi16(lo, lo), _mm_unpackhi_epi16(lo, lo),
+                             _mm_unpacklo_epi16(hi, hi), _mm_unpackhi_epi16(hi, hi)};
+    for (int q = 0; q < 4; q++) {
+        const __m128i old = _mm_loadu_si128(d + q);
+        const __m128i trail = _mm_loadu_si128(s + q);
+        _mm_storeu_si128(d + q, _mm_or_si128(_mm_and_si128(keep[q], old), _mm_andnot_si128(keep[q], trail)));
+    }
+}
+#else
+static void composeBlock(std::uint32_t* dst, const std::uint8_t* own, const std::uint32_t* src) {
+    for (std::size_t b = 0; b < BLOCK; b++) {
+        const std::uint32_t take = 0u - static_cast<std::uint32_t>(own[b] != 0);
+        dst[b] = (src[b] & take) | (dst[b] & ~take);
+    }
+}
+#endif
+
+// Paints every owned pixel over what the surface holds (the Sun), block by block, without a
+// branch per pixel, so thin and scattered trails cost no mispredictions.
 static void composeLayer() {
     if (layer.rowLo > layer.rowHi) return;
-    std::array<std::uint32_t, MAX_LAYER_BODIES + 1> rgb{};
-    for (std::size_t i = 0; i < planets.size(); i++) {
-        const COLORREF c = planets[i].color;
-        rgb[i + 1] = ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-    }
     std::uint32_t* const surface = surfacePixels();
-    const std::uint8_t* const owner = layer.owner.data();
     const std::size_t begin = std::size_t(layer.rowLo) * WIDTH;
     const std::size_t end = std::size_t(layer.rowHi + 1) * WIDTH;
-    static_assert(WIDTH % 8 == 0);
-    for (std::size_t k = begin; k < end; k += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, owner + k, sizeof word);
-        if (word == 0) continue;  // most of the surface holds no trail
-        for (std::size_t b = 0; b < 8; b++) {
-            const std::uint8_t o = owner[k + b];
-            if (o != 0) surface[k + b] = rgb[o];
-        }
+    for (std::size_t k = end; k > begin;) {
+        k -= BLOCK;
+        composeBlock(surface + k, layer.owner.data() + k, layer.color.data() + k);
     }
 }
 

@@ -80,6 +80,14 @@ same_outside() {  # same_outside A B RECT: the two images differ only inside REC
     [ "$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)" = "0" ]
 }
 
+bounding_box() {  # bounding_box FILE R,G,B -> WxH+X+Y of the pixels of that colour, or nothing
+    convert "$1" -fill black +opaque "rgb($2)" -fill white -opaque "rgb($2)" -format "%@" info: 2>/dev/null |
+        grep -v '^0x0' || true
+}
+box_centre_x() { local b=$1 w=${1%%x*}; b=${b#*+}; echo $(( ${b%%+*} + w / 2 )); }
+box_centre_y() { local b=$1 h=${1#*x}; h=${h%%+*}; echo $(( ${b##*+} + h / 2 )); }
+not_same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" != "0" ]; }
+
 # --- start-up ------------------------------------------------------------------------------
 printf '100 7\n' >"$work/answers"
 "$bin" <"$work/answers" >"$work/stdout" 2>"$work/stderr" &
@@ -108,10 +116,67 @@ if [ -n "${3:-}" ]; then
         same_outside "$work/restarted.png" "$work/initial.png" "0,88 200,106"
 fi
 
+# --- the modes, from outside as a person uses them -----------------------------------------
+# (The system stands paused at its initial state here.)
+press 0.1 e
+shot "$work/menu.png"
+check "E opens the menu panel" is_pixel "$work/menu.png" 700 550 "20,20,30"
+check "the menu's pause banner at (10, 110)" has_colour "$work/menu.png" 100x14+10+110 "255,200,100"
+check "no yellow outline before a planet is picked" lacks_colour "$work/menu.png" 20x20+420+290 "255,255,0"
+
+# Zoomed fully in, the planet is large enough for its outline to show; pan it left of the panel.
+press 1.0 Left
+for _ in $(seq 40); do
+    shot "$work/zoomed.png"
+    box=$(bounding_box "$work/zoomed.png" "200,50,50")
+    [ -n "$box" ] && [ "$(box_centre_x "$box")" -lt 400 ] && break
+    press 0.05 d
+done
+check "the first planet can be brought left of the panel" [ -n "$box" ]
+cx=$(box_centre_x "$box")
+cy=$(box_centre_y "$box")
+click "$cx" "$cy"
+shot "$work/picked.png"
+check "a click on the first planet outlines it in yellow" \
+    has_colour "$work/picked.png" "$box" "255,255,0"
+check "nothing else is outlined in yellow" lacks_colour "$work/zoomed.png" 800x600+0+0 "255,255,0"
+check "the panel shows the selected planet" \
+    has_colour "$work/picked.png" 200x14+440+339 "255,255,100"
+
+press 0.1 q
+shot "$work/manual.png"
+check "Q shows the manual panel" is_pixel "$work/manual.png" 740 560 "10,10,30"
+check "the manual replaces the menu" lacks_colour "$work/manual.png" 20x20+760+540 "20,20,30"
+
+press 0.1 Escape
+shot "$work/paused.png"
+check "Escape closes the manual and the pause banner shows at (10, 90)" \
+    has_colour "$work/paused.png" 100x14+10+90 "255,200,100"
+press 0.1 Escape
+shot "$work/running.png"
+check "Escape again hides the pause banner" lacks_colour "$work/running.png" 100x14+10+90 "255,200,100"
+check "the planets move again" not_same "$work/running.png" "$work/paused.png"
+
+press 0.1 m
+shot "$work/running.png"
+check "M brings the view back to the Sun" is_pixel "$work/running.png" 400 300 "255,255,85"
+check "no asteroid before F" lacks_colour "$work/running.png" 400x400+200+100 "150,150,150"
+convert "$work/running.png" -crop 260x14+10+10 +repage "$work/status-before.png"
+press 0.1 f
+shot "$work/asteroid.png"
+convert "$work/asteroid.png" -crop 260x14+10+10 +repage "$work/status-after.png"
+check "F launches an asteroid: a grey dot appears" has_colour "$work/asteroid.png" 400x400+200+100 "150,150,150"
+check "F launches an asteroid: the body count changes" not_same "$work/status-before.png" "$work/status-after.png"
+
+press 0.4 Return Escape
+sleep 0.5
+shot "$work/restarted-again.png"
+check "Enter restores the initial screen" same_outside "$work/restarted-again.png" "$work/restarted.png" "0,0 0,0"
+
 # --- closing the window ----------------------------------------------------------------------
 "$xclose" "$wid"
 status=0
-for _ in $(seq 50); do
+for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
@@ -121,6 +186,7 @@ else
     wait "$pid" || status=$?
 fi
 pid=""
+echo "exit status: $status"
 check "closing the window ends the program with status 0" [ "$status" -eq 0 ]
 
 echo "$passes passed, $failures failed"

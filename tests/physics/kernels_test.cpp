@@ -5,6 +5,8 @@
 #include <hwy/targets.h>
 
 #include <bit>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -100,6 +102,48 @@ TEST_F(KernelsTest, ContactScanMatchesScalarPairLoopOnRandomWorlds) {
             }
         }
         EXPECT_GT(pushed, 1000) << "the worlds must overlap";
+    });
+}
+
+// The pre-test may flag a body that is not captured, but must never clear one that is. Bodies
+// are placed within a few units in the last place of the capture distance, where the test
+// without a square root is closest to going wrong.
+TEST_F(KernelsTest, CapturePreTestNeverClearsACapturedBody) {
+    forEachTarget([](const char* target) {
+        std::mt19937_64 rng(31337);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        const int slots = paddedLength(50);
+        std::vector<double> x(slots), y(slots), radius(slots), near(slots);
+        int captured = 0, cleared = 0;
+        for (int round = 0; round < 2000; round++) {
+            const double holeX = 300 + 200 * unit(rng), holeY = 200 + 200 * unit(rng);
+            const double holeRadius = (500 + 1000 * unit(rng)) / 500 * 1.5 + 1.5;
+            for (int i = 0; i < slots; i++) {
+                radius[i] = 0.5 + 2 * unit(rng);
+                double reach = holeRadius + radius[i];
+                const int steps = static_cast<int>(rng() % 9) - 4;
+                for (int k = 0; k < std::abs(steps); k++) {
+                    reach = std::nextafter(reach, steps < 0 ? 0.0 : 1e9);
+                }
+                const double angle = 6.283185307179586 * unit(rng);
+                x[i] = holeX + std::cos(angle) * reach;
+                y[i] = holeY + std::sin(angle) * reach;
+            }
+            markCaptureCandidates(slots, x.data(), y.data(), radius.data(), &holeX, &holeY,
+                                  &holeRadius, 1, near.data());
+            for (int i = 0; i < slots; i++) {
+                const double dist = std::sqrt((x[i] - holeX) * (x[i] - holeX) +
+                                              (y[i] - holeY) * (y[i] - holeY));
+                const bool isCaptured = dist < holeRadius + radius[i];
+                captured += isCaptured;
+                cleared += near[i] == 0.0;
+                ASSERT_TRUE(!isCaptured || near[i] != 0.0) << target << ", round " << round;
+            }
+        }
+        // Both outcomes occur, so the test would notice a pre-test that flags everything or
+        // nothing.
+        EXPECT_GT(captured, 10000);
+        EXPECT_GT(cleared, 10000);
     });
 }
 

@@ -26,12 +26,12 @@ TEST(ReadWord, SplitsOnBlanksAndLineBreaks) {
         std::vector<std::string> words;
     };
     const Case cases[] = {
-        {"200 12\n", {"200", "12", ""}},          // two answers on one line
-        {"\n\n  \t\n50abc\n", {"50abc", ""}},     // blank lines answer nothing
+        {"200 12\n", {"200", "12", ""}},       // two answers on one line
+        {"\n\n  \t\n50abc\n", {"50abc", ""}},  // blank lines answer nothing
         {"1e9\r\n-3\n", {"1e9", "-3", ""}},
-        {"", {"", ""}},                           // end of input before any word
+        {"", {"", ""}},  // end of input before any word
         {"   ", {""}},
-        {"last", {"last", ""}},                   // a word ended by the end of input
+        {"last", {"last", ""}},  // a word ended by the end of input
     };
     for (const Case& c : cases) {
         EXPECT_EQ(readAll(c.input, static_cast<int>(c.words.size())), c.words)

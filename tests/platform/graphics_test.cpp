@@ -20,7 +20,7 @@
 namespace {
 
 class GraphicsTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         setHeadless(true);
         resetDrawState();
@@ -47,10 +47,20 @@ TEST(ToPixel, TruncatesTowardZeroAndSaturates) {
         std::int32_t out;
     };
     const Case cases[] = {
-        {2.9, 2},          {-2.9, -2},           {-0.5, 0},          {-1.7, -1},
-        {0.0, 0},          {std::nan(""), MIN32}, {inf, MAX32},       {-inf, MIN32},
-        {1e12, MAX32},     {-1e12, MIN32},        {2147483647.5, MAX32},
-        {2147483648.0, MAX32}, {-2147483648.9, MIN32}, {-2147483649.0, MIN32},
+        {2.9, 2},
+        {-2.9, -2},
+        {-0.5, 0},
+        {-1.7, -1},
+        {0.0, 0},
+        {std::nan(""), MIN32},
+        {inf, MAX32},
+        {-inf, MIN32},
+        {1e12, MAX32},
+        {-1e12, MIN32},
+        {2147483647.5, MAX32},
+        {2147483648.0, MAX32},
+        {-2147483648.9, MIN32},
+        {-2147483649.0, MIN32},
     };
     for (const Case& c : cases) EXPECT_EQ(toPixel(c.in), c.out) << c.in;
 }
@@ -108,8 +118,8 @@ TEST_F(GraphicsTest, RecorderCapturesOperationsTruncatedArgumentsStateAndText) {
     outtextxy(10.9, 90.2, "=== 暂停 ===");
 
     ASSERT_EQ(ops.size(), 6u);
-    const DrawOpKind kinds[] = {DrawOpKind::ClearDevice, DrawOpKind::Line,
-                                DrawOpKind::Circle,      DrawOpKind::FillCircle,
+    const DrawOpKind kinds[] = {DrawOpKind::ClearDevice,   DrawOpKind::Line,
+                                DrawOpKind::Circle,        DrawOpKind::FillCircle,
                                 DrawOpKind::FillRectangle, DrawOpKind::OutTextXY};
     for (std::size_t i = 0; i < ops.size(); ++i) {
         EXPECT_EQ(ops[i].kind, kinds[i]) << i;
@@ -147,9 +157,9 @@ TEST_F(GraphicsTest, ColoursReachTheSurfaceAsRgb) {
 TEST_F(GraphicsTest, ExtremeDoublesDrawOnlyWhatLiesOnTheSurface) {
     const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
     setlinecolor(0x0000FF);
-    line(nan, nan, nan, 5);        // (INT32_MIN, INT32_MIN) - (INT32_MIN, 5): far off
-    circle(1e300, -1e300, inf);    // centred at a far corner
-    fillcircle(400, 300, -inf);    // negative radius: nothing
+    line(nan, nan, nan, 5);      // (INT32_MIN, INT32_MIN) - (INT32_MIN, 5): far off
+    circle(1e300, -1e300, inf);  // centred at a far corner
+    fillcircle(400, 300, -inf);  // negative radius: nothing
     fillcircle(400, 300, nan);
     fillrectangle(-inf, 599.5, inf, 1e20);  // only row 599
     EXPECT_EQ(countPixels(0x0000FF), WIDTH);

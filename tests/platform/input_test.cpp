@@ -11,7 +11,7 @@
 namespace {
 
 class InputTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { setHeadless(true); }
     void TearDown() override {
         useScriptedInput(nullptr);
@@ -19,7 +19,9 @@ protected:
     }
 };
 
-bool down(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
+bool down(int vk) {
+    return (GetAsyncKeyState(vk) & 0x8000) != 0;
+}
 
 TEST_F(InputTest, ScriptedKeysAndCursor) {
     ScriptedInput input;

@@ -36,7 +36,8 @@ PixelSet pixelsOf(const Image& img, std::uint32_t color) {
     PixelSet s;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            if (img.at(x, y) == color) s.insert({x, y});
+            if (img.at(x, y) == color)
+                s.insert({x, y});
     return s;
 }
 
@@ -55,7 +56,8 @@ bool lineMinorAt(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t
         std::swap(a0, a1);
         std::swap(b0, b1);
     }
-    if (a < a0 || a > a1) return false;
+    if (a < a0 || a > a1)
+        return false;
     const Int128 bigD = a1 - a0, d = b1 - b0;
     *minor = bigD == 0 ? b0 : b0 + floorDiv(2 * (a - a0) * d + bigD, 2 * bigD);
     return true;
@@ -75,15 +77,19 @@ PixelSet referenceLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::i
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
             const int a = xMajor ? x : y;
-            if (!onLine[a]) continue;
+            if (!onLine[a])
+                continue;
             const Int128 offset = (xMajor ? y : x) - minorAt[a];
-            if (offset >= 0 && offset < t) s.insert({x, y});
+            if (offset >= 0 && offset < t)
+                s.insert({x, y});
         }
     }
     return s;
 }
 
-bool inDisc(Int128 r, Int128 dx, Int128 dy) { return r >= 0 && dx * dx + dy * dy <= r * r + r; }
+bool inDisc(Int128 r, Int128 dx, Int128 dy) {
+    return r >= 0 && dx * dx + dy * dy <= r * r + r;
+}
 
 bool inInterior(Int128 s, Int128 dx, Int128 dy) {
     return inDisc(s, dx, dy) && inDisc(s, dx - 1, dy) && inDisc(s, dx + 1, dy) &&
@@ -93,14 +99,15 @@ bool inInterior(Int128 s, Int128 dx, Int128 dy) {
 // Per pixel: 0 outside, 1 outline, 2 fill.
 int referenceDiscPixel(std::int32_t cx, std::int32_t cy, std::int32_t r, int t, int x, int y) {
     const Int128 dx = Int128{x} - cx, dy = Int128{y} - cy;
-    if (!inDisc(r, dx, dy)) return 0;
+    if (!inDisc(r, dx, dy))
+        return 0;
     return inInterior(Int128{r} - t + 1, dx, dy) ? 2 : 1;
 }
 
-void expectLineMatchesReference(std::int32_t x0, std::int32_t y0, std::int32_t x1,
-                                std::int32_t y1, int t) {
-    SCOPED_TRACE(testing::Message() << "line (" << x0 << ", " << y0 << ") - (" << x1 << ", "
-                                    << y1 << ") thickness " << t);
+void expectLineMatchesReference(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
+                                int t) {
+    SCOPED_TRACE(testing::Message() << "line (" << x0 << ", " << y0 << ") - (" << x1 << ", " << y1
+                                    << ") thickness " << t);
     Image img;
     rasterLine(img.canvas(), x0, y0, x1, y1, LINE, t);
     const PixelSet expected = referenceLine(x0, y0, x1, y1, t);
@@ -133,8 +140,8 @@ void expectDiscMatchesReference(std::int32_t cx, std::int32_t cy, std::int32_t r
             const int ref = referenceDiscPixel(cx, cy, r, t, x, y);
             const std::uint32_t want = ref == 1 ? LINE : (ref == 2 && filled ? FILL : 0u);
             if (img.at(x, y) != want) {
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex
-                              << img.at(x, y) << ", expected " << want;
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << img.at(x, y)
+                              << ", expected " << want;
                 ++mismatches;
             }
         }
@@ -155,16 +162,18 @@ TEST(RasterLine, PaintsTheRoundedPixelsOfEachColumnOrRow) {
         {10, 13, 9, 10, 1, {{10, 13}, {10, 12}, {9, 11}, {9, 10}}},
         {5, 5, 5, 5, 1, {{5, 5}}},
         // Thickness 2 adds the copy one pixel further along the minor axis.
+        // clang-format off
         {0, 0, 4, 2, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2},
                          {0, 1}, {1, 2}, {2, 2}, {3, 3}, {4, 3}}},
+        // clang-format on
         {20, 0, 20, 2, 2, {{20, 0}, {20, 1}, {20, 2}, {21, 0}, {21, 1}, {21, 2}}},
         // Clipped at the top-left corner: only the on-canvas end remains.
         {-3, -3, 1, 1, 1, {{0, 0}, {1, 1}}},
         {799, 599, 805, 599, 1, {{799, 599}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1
-                                        << " t" << c.thickness);
+        SCOPED_TRACE(testing::Message()
+                     << c.x0 << "," << c.y0 << " - " << c.x1 << "," << c.y1 << " t" << c.thickness);
         Image img;
         rasterLine(img.canvas(), c.x0, c.y0, c.x1, c.y1, LINE, c.thickness);
         EXPECT_EQ(pixelsOf(img, LINE), c.expected);
@@ -207,7 +216,7 @@ TEST(RasterCircle, HandComputedShapes) {
     // Radius 2: rows +-2 span x -1..1, the three middle rows hold only x = +-2.
     Image ring;
     rasterCircle(ring.canvas(), 10, 10, 2, LINE, 1);
-    const PixelSet expectedRing = {{9, 8},  {10, 8},  {11, 8},  {8, 9},  {12, 9}, {8, 10},
+    const PixelSet expectedRing = {{9, 8},   {10, 8}, {11, 8},  {8, 9},  {12, 9},  {8, 10},
                                    {12, 10}, {8, 11}, {12, 11}, {9, 12}, {10, 12}, {11, 12}};
     EXPECT_EQ(pixelsOf(ring, LINE), expectedRing);
 
@@ -258,12 +267,12 @@ TEST(RasterCircle, HugeCirclesPaintExactlyTheirOnCanvasPixels) {
         std::int32_t cx, cy, r;
     };
     const Case cases[] = {
-        {-1000000000, 1000000000, MAX32},   // the canvas lies wholly inside the disc
-        {400, 300 - MAX32, MAX32},          // bottom of the ring crosses row 300
+        {-1000000000, 1000000000, MAX32},        // the canvas lies wholly inside the disc
+        {400, 300 - MAX32, MAX32},               // bottom of the ring crosses row 300
         {-1000000000, -1000000000, 1414214057},  // the ring crosses the canvas diagonally
         {MIN32, MIN32, MAX32},
-        {MAX32, 300, MAX32},                // the leftmost column reaches x = 0
-        {400, 300, 10000000},               // centred, far larger than the canvas
+        {MAX32, 300, MAX32},   // the leftmost column reaches x = 0
+        {400, 300, 10000000},  // centred, far larger than the canvas
     };
     for (const Case& c : cases) {
         for (int t : {1, 2}) {
@@ -285,14 +294,17 @@ TEST(RasterRectangle, FillsInsideAndOutlinesTheOuterBand) {
         int thickness;
     };
     const Case cases[] = {
-        {10, 20, 15, 24, 1}, {15, 24, 10, 20, 1},  // corners in either order
-        {10, 20, 15, 24, 2}, {10, 20, 12, 21, 2},   // too thin for any fill
-        {-5, -5, 3, 2, 1},   {790, 590, MAX32, MAX32, 2},
-        {MIN32, MIN32, MAX32, MAX32, 1},           // the whole canvas is fill
+        {10, 20, 15, 24, 1},
+        {15, 24, 10, 20, 1},  // corners in either order
+        {10, 20, 15, 24, 2},
+        {10, 20, 12, 21, 2},  // too thin for any fill
+        {-5, -5, 3, 2, 1},
+        {790, 590, MAX32, MAX32, 2},
+        {MIN32, MIN32, MAX32, MAX32, 1},  // the whole canvas is fill
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.l << "," << c.t << "," << c.r << "," << c.b
-                                        << " t" << c.thickness);
+        SCOPED_TRACE(testing::Message()
+                     << c.l << "," << c.t << "," << c.r << "," << c.b << " t" << c.thickness);
         Image img;
         rasterRectangle(img.canvas(), c.l, c.t, c.r, c.b, FILL, LINE, c.thickness);
         const std::int64_t l = std::min(c.l, c.r), r = std::max(c.l, c.r);

@@ -15,7 +15,7 @@ constexpr COLORREF WHITE = 0xFFFFFF;
 constexpr COLORREF TEXT = 0x32C8FF;  // (255, 200, 50)
 
 class TextTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         setHeadless(true);
         resetDrawState();
@@ -48,7 +48,8 @@ TEST_F(TextTest, BoxIsOneCellHighOpaqueAndHoldsTheGlyphs) {
             for (int x = x0; x < x0 + w; ++x) {
                 const COLORREF p = getpixel(x, y);
                 ASSERT_NE(p, WHITE) << "box not opaque at " << x << "," << y;
-                if (p == 0) continue;
+                if (p == 0)
+                    continue;
                 ++lit;
                 const double alpha = (p & 0xFF) / 255.0;  // red is 255 in the text colour
                 ASSERT_NEAR(((p >> 8) & 0xFF), alpha * 200, 2.0) << x << "," << y;
@@ -110,7 +111,8 @@ TEST_F(TextTest, TextIsClippedAtEveryEdge) {
     int lit = 0;
     for (int y = 0; y < HEIGHT; ++y)
         for (int x = 0; x < WIDTH; ++x) {
-            if (getpixel(x, y) == 0) continue;
+            if (getpixel(x, y) == 0)
+                continue;
             ++lit;
             const bool topLeft = x < w / 2 + 1 && y < 11;
             const bool bottomRight = x >= WIDTH - w / 2 && y >= HEIGHT - 11;
