@@ -42,3 +42,7 @@ void recordDrawOps(std::vector<DrawOp>* ops);
 
 // Back to the state of a freshly opened surface: black pixels, the initial drawing state.
 void resetDrawState();
+
+// How many strings have been rendered into glyphs so far; a string drawn again unchanged comes
+// from the cache and does not count.
+long renderedTextCount();

@@ -183,7 +183,10 @@ TTF_Font* fontFor(const std::string& face, int height) {
     return font;
 }
 
+long renderedTexts = 0;
+
 CachedText render(TTF_Font* font, int height, COLORREF color, const char* text) {
+    renderedTexts++;
     CachedText out;
     const SDL_Color fg{static_cast<Uint8>(color & 0xFF), static_cast<Uint8>((color >> 8) & 0xFF),
                        static_cast<Uint8>((color >> 16) & 0xFF), 255};
@@ -213,6 +216,8 @@ CachedText render(TTF_Font* font, int height, COLORREF color, const char* text) 
 }
 
 }  // namespace
+
+long renderedTextCount() { return renderedTexts; }
 
 void requireTextFace(const std::string& face) {
     resolveFace(face);
