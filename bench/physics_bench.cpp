@@ -87,8 +87,8 @@ std::string checkWorstCase() {
         decayed = decayed * 0.99995;
     }
     for (std::size_t k = 0; k < blackHoles.size(); k++) {
-        if (!blackHoles[k].active || !refHoles[k].active || !sameBits(blackHoles[k].mass, decayed) ||
-            !sameBits(refHoles[k].mass, decayed)) {
+        if (!blackHoles[k].active || !refHoles[k].active ||
+            !sameBits(blackHoles[k].mass, decayed) || !sameBits(refHoles[k].mass, decayed)) {
             return "black hole " + std::to_string(k) + " captured, lost or differs";
         }
     }

@@ -39,9 +39,9 @@ void growTo(std::vector<T>& v, std::size_t size) {
 
 void reserveScratch(int n, int bhCount) {
     const std::size_t padded = static_cast<std::size_t>(paddedLength(n));
-    for (std::vector<double>* v : {&scratch.x, &scratch.y, &scratch.alive, &scratch.gm,
-                                   &scratch.radius, &scratch.ax, &scratch.ay, &scratch.axNew,
-                                   &scratch.ayNew, &scratch.near}) {
+    for (std::vector<double>* v :
+         {&scratch.x, &scratch.y, &scratch.alive, &scratch.gm, &scratch.radius, &scratch.ax,
+          &scratch.ay, &scratch.axNew, &scratch.ayNew, &scratch.near}) {
         growTo(*v, padded);
     }
     growTo(scratch.live, static_cast<std::size_t>(n));
@@ -117,12 +117,13 @@ void evaluate(int n, double* ax, double* ay) {
     accumulateAccelerations(in, ax, ay);
 }
 
-double captureRadius(double mass) { return (mass / 500 + 1) * (5 * scale); }
+double captureRadius(double mass) {
+    return (mass / 500 + 1) * (5 * scale);
+}
 
 // Bodies that fell into the Sun or a black hole, or became too fast, are destroyed. All three
 // comparisons are strict: a body exactly at the capture distance or exactly at 1e6 survives.
 void captureAndEscape(int n, int bhCount) {
-    // Collisions may have moved bodies since the last gather.
     int holeCount = 0;
     for (int k = 0; k < bhCount; k++) {
         const BlackHole& bh = blackHoles[k];
@@ -134,6 +135,7 @@ void captureAndEscape(int n, int bhCount) {
         }
     }
     if (holeCount > 0) {
+        // Collisions may have moved bodies since the last gather.
         for (int i = 0; i < n; i++) {
             scratch.x[i] = planets[i].x;
             scratch.y[i] = planets[i].y;

@@ -140,7 +140,9 @@ void scanContactsImpl(double* HWY_RESTRICT x, double* HWY_RESTRICT y,
     }
 }
 
-std::int64_t dispatchedTargetImpl() { return HWY_TARGET; }
+std::int64_t dispatchedTargetImpl() {
+    return HWY_TARGET;
+}
 
 }  // namespace HWY_NAMESPACE
 }  // namespace quillmere
@@ -158,9 +160,9 @@ void accumulateAccelerations(const GravityInput& in, double* ax, double* ay) {
     HWY_DYNAMIC_DISPATCH(quillmere::accumulateAccelerationsImpl)(in, ax, ay);
 }
 
-void markCaptureCandidates(int paddedCount, const double* x, const double* y,
-                           const double* radius, const double* holeX, const double* holeY,
-                           const double* holeRadius, int holeCount, double* near) {
+void markCaptureCandidates(int paddedCount, const double* x, const double* y, const double* radius,
+                           const double* holeX, const double* holeY, const double* holeRadius,
+                           int holeCount, double* near) {
     HWY_DYNAMIC_DISPATCH(quillmere::markCaptureCandidatesImpl)
     (paddedCount, x, y, radius, holeX, holeY, holeRadius, holeCount, near);
 }

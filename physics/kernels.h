@@ -1,7 +1,8 @@
 // Vector kernels of the physics, compiled for every instruction set Highway offers (SSE4, AVX2,
 // AVX-512, NEON, ...) and dispatched at run time to the best one the CPU has. Lanes are bodies.
-// Each kernel does exactly the arithmetic of the scalar formula it replaces, operation for
-// operation, so results are bitwise identical to it.
+// The acceleration and contact kernels do the arithmetic of the scalar formulas they replace
+// operation for operation, so their results are bitwise identical; the capture pre-test only
+// picks the bodies that need the exact scalar test.
 #pragma once
 
 // Body arrays are padded to a multiple of this many doubles, so the kernels load and store whole
@@ -9,16 +10,18 @@
 constexpr int SIMD_PAD = 8;
 
 // Rounds a body count up to the padded length of the arrays.
-constexpr int paddedLength(int n) { return (n + SIMD_PAD - 1) / SIMD_PAD * SIMD_PAD; }
+constexpr int paddedLength(int n) {
+    return (n + SIMD_PAD - 1) / SIMD_PAD * SIMD_PAD;
+}
 
 // Structure-of-arrays view of one acceleration evaluation.
 struct GravityInput {
-    int paddedCount;       // number of body slots, a multiple of SIMD_PAD
-    const double* x;       // body positions, paddedCount entries
+    int paddedCount;  // number of body slots, a multiple of SIMD_PAD
+    const double* x;  // body positions, paddedCount entries
     const double* y;
-    const double* alive;   // 1.0 for a living body, 0.0 for a destroyed one or a padding slot
-    const double* gm;      // G * mass of each body, as a source
-    const int* live;       // indices of the living bodies, increasing
+    const double* alive;  // 1.0 for a living body, 0.0 for a destroyed one or a padding slot
+    const double* gm;     // G * mass of each body, as a source
+    const int* live;      // indices of the living bodies, increasing
     int liveCount;
     // Sources that never move: the Sun first, then every active black hole in index order.
     const double* fixedX;
@@ -34,9 +37,9 @@ void accumulateAccelerations(const GravityInput& in, double* ax, double* ay);
 // Conservative pre-test for black-hole capture: near[i] is 1.0 when body slot i might lie
 // within the capture distance (hole radius + body radius) of one of the given holes, and 0.0
 // only when none can capture it. A 0.0 is exact; a 1.0 needs the exact test.
-void markCaptureCandidates(int paddedCount, const double* x, const double* y,
-                           const double* radius, const double* holeX, const double* holeY,
-                           const double* holeRadius, int holeCount, double* near);
+void markCaptureCandidates(int paddedCount, const double* x, const double* y, const double* radius,
+                           const double* holeX, const double* holeY, const double* holeRadius,
+                           int holeCount, double* near);
 
 // Called for each overlapping pair (u, v), u < v, as indices into the scanned arrays. It may
 // change the positions of u and v in the arrays; the scan goes on with the changed values.

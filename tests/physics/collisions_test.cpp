@@ -13,7 +13,9 @@ using CollisionsTest = WorldTest;
 constexpr COLORREF GREY = 0x969696;
 constexpr COLORREF STRUCK = 0x64C8FF;
 
-std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+std::uint64_t bits(double v) {
+    return std::bit_cast<std::uint64_t>(v);
+}
 
 void expectUnchanged(const Planet& now, const Planet& before, const char* what) {
     EXPECT_EQ(bits(now.x), bits(before.x)) << what;
@@ -30,7 +32,7 @@ TEST_F(CollisionsTest, PairsThatDoNotStrictlyOverlapAreLeftAlone) {
         bool bDestroyed;
     };
     const Case cases[] = {
-        {"touching", 103, false},   // centres exactly minDist = 3 apart
+        {"touching", 103, false},    // centres exactly minDist = 3 apart
         {"coincident", 100, false},  // no direction to push in
         {"destroyed", 101, true},
     };

@@ -13,9 +13,15 @@ namespace {
 
 using GravityTest = WorldTest;
 
-double below(double v) { return std::nextafter(v, -std::numeric_limits<double>::infinity()); }
-double above(double v) { return std::nextafter(v, std::numeric_limits<double>::infinity()); }
-std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+double below(double v) {
+    return std::nextafter(v, -std::numeric_limits<double>::infinity());
+}
+double above(double v) {
+    return std::nextafter(v, std::numeric_limits<double>::infinity());
+}
+std::uint64_t bits(double v) {
+    return std::bit_cast<std::uint64_t>(v);
+}
 
 TEST_F(GravityTest, SubStepPlanFollowsTimeScale) {
     struct Case {
@@ -26,7 +32,7 @@ TEST_F(GravityTest, SubStepPlanFollowsTimeScale) {
     };
     const Case cases[] = {
         {0.01, 1.0000000000000002e-06, 800, 1.25e-9},  // just above the floor, not clamped
-        {0.025, 2.5e-06, 800, 3.125e-9},                // exactly 800, no clamp needed
+        {0.025, 2.5e-06, 800, 3.125e-9},               // exactly 800, no clamp needed
         {0.1, 1e-05, 200, 5e-8},
         {1, 0.0001, 20, 5e-6},
         {1.02, 0.000102, 19, 0.000102 / 19},  // 19.6 truncates
@@ -112,7 +118,7 @@ TEST_F(GravityTest, BlackHoleOfMass500TurnsInactiveInSubStep124290) {
 TEST_F(GravityTest, CaptureDistancesAreStrict) {
     G = 0;
     const double sunReach = sun.radius + 1.5;  // 9 with the default radii
-    const double holeReach = 5 * scale + 1.5;   // 3
+    const double holeReach = 5 * scale + 1.5;  // 3
     struct Case {
         double x;
         bool holePresent;
@@ -180,7 +186,8 @@ TEST_F(GravityTest, SpeedCutOffIsStrictAndSkipsCapturedBodies) {
     G = 0;
     // One sub-step of 0.005 carries a body at 2e6 by 1e4.
     planets = {makeBody(-1e7, 0, 1e6, 0), makeBody(-1e7, 500, above(1e6), 0),
-               makeBody(100, 100 - 2e6 * 0.005, 0, 2e6), makeBody(sun.x - 2e6 * 0.005, sun.y, 2e6, 0)};
+               makeBody(100, 100 - 2e6 * 0.005, 0, 2e6),
+               makeBody(sun.x - 2e6 * 0.005, sun.y, 2e6, 0)};
     blackHoles = {makeBlackHole(100, 100), makeBlackHole(sun.x, sun.y)};
     computeGravityAndUpdate();
     EXPECT_FALSE(planets[0].destroyed);  // exactly 1e6 survives

@@ -6,8 +6,8 @@
 
 #include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -22,7 +22,7 @@
 namespace {
 
 class KernelsTest : public WorldTest {
-protected:
+   protected:
     void TearDown() override {
         hwy::SetSupportedTargetsForTest(0);
         WorldTest::TearDown();
@@ -39,7 +39,9 @@ protected:
     }
 };
 
-std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+std::uint64_t bits(double v) {
+    return std::bit_cast<std::uint64_t>(v);
+}
 
 // Index of the first body whose acceleration differs in its bit pattern, or -1.
 int firstMismatch(const std::vector<double>& ax, const std::vector<double>& ay,
@@ -132,8 +134,8 @@ TEST_F(KernelsTest, CapturePreTestNeverClearsACapturedBody) {
             markCaptureCandidates(slots, x.data(), y.data(), radius.data(), &holeX, &holeY,
                                   &holeRadius, 1, near.data());
             for (int i = 0; i < slots; i++) {
-                const double dist = std::sqrt((x[i] - holeX) * (x[i] - holeX) +
-                                              (y[i] - holeY) * (y[i] - holeY));
+                const double dist =
+                    std::sqrt((x[i] - holeX) * (x[i] - holeX) + (y[i] - holeY) * (y[i] - holeY));
                 const bool isCaptured = dist < holeRadius + radius[i];
                 captured += isCaptured;
                 cleared += near[i] == 0.0;

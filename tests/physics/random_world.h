@@ -16,7 +16,9 @@ inline void makeRandomWorld(std::mt19937_64& rng, int maxBodies, int maxHoles) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * unit(rng); };
     auto chance = [&](double p) { return unit(rng) < p; };
-    auto count = [&](int max) { return static_cast<int>(rng() % static_cast<std::uint64_t>(max + 1)); };
+    auto count = [&](int max) {
+        return static_cast<int>(rng() % static_cast<std::uint64_t>(max + 1));
+    };
 
     planets.clear();
     blackHoles.clear();
