@@ -76,8 +76,10 @@ void runFrames(benchmark::State& state, bool layer, bool viewChanging) {
     drawScene();  // the layer's first build is not part of the steady state
     int frame = 0;
     for (auto _ : state) {
-        if (points > 0) appendPoints();
-        if (viewChanging) viewOffsetX = (++frame % 2) ? 1 : 0;
+        if (points > 0)
+            appendPoints();
+        if (viewChanging)
+            viewOffsetX = (++frame % 2) ? 1 : 0;
         drawScene();
         benchmark::ClobberMemory();
     }
@@ -85,9 +87,15 @@ void runFrames(benchmark::State& state, bool layer, bool viewChanging) {
     resetWorldGlobals();
 }
 
-void DrawFrame(benchmark::State& state) { runFrames(state, true, false); }
-void DrawFrameViewChanging(benchmark::State& state) { runFrames(state, true, true); }
-void DrawFrameStraightforward(benchmark::State& state) { runFrames(state, false, true); }
+void DrawFrame(benchmark::State& state) {
+    runFrames(state, true, false);
+}
+void DrawFrameViewChanging(benchmark::State& state) {
+    runFrames(state, true, true);
+}
+void DrawFrameStraightforward(benchmark::State& state) {
+    runFrames(state, false, true);
+}
 
 // The default seven planets just after start-up, before any trail point exists.
 void DrawFrameDefaultSystem(benchmark::State& state) {

@@ -7,9 +7,9 @@ static constexpr int MY = 30;
 static constexpr int MW = 700;
 static constexpr int MH = 540;
 
-static constexpr COLORREF PANEL_FILL = 0x1E0A0A;  // (10, 10, 30)
-static constexpr COLORREF ROW_TEXT = 0xFFC8C8;    // (200, 200, 255), also border and closing hint
-static constexpr COLORREF TITLE_TEXT = 0xC8FFFF;  // (255, 255, 200)
+static constexpr COLORREF PANEL_FILL = 0x1E0A0A;   // (10, 10, 30)
+static constexpr COLORREF ROW_TEXT = 0xFFC8C8;     // (200, 200, 255), also border and closing hint
+static constexpr COLORREF TITLE_TEXT = 0xC8FFFF;   // (255, 255, 200)
 static constexpr COLORREF HEADER_TEXT = 0xC8FFC8;  // (200, 255, 200)
 static constexpr COLORREF TIP_TEXT = 0x96C8FF;     // (255, 200, 150)
 

@@ -32,7 +32,8 @@ static bool holds(const Button& b, POINT p) {
 
 // Each button is tested on its own with the same cursor point; one that acts pauses 200 ms.
 static void applyButtons(Planet& p) {
-    if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) return;
+    if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000))
+        return;
     const POINT cursor = getCursorClientPos();
     if (holds(SPEED_UP, cursor)) {
         p.vx *= 1.05;
@@ -53,7 +54,8 @@ static void applyButtons(Planet& p) {
         p.mass *= 0.9;
         p.radius *= 0.95;
         // Only the mass has a floor; the radius keeps shrinking.
-        if (p.mass < 1) p.mass = 1;
+        if (p.mass < 1)
+            p.mass = 1;
         Sleep(200);
     }
 }
@@ -89,8 +91,7 @@ void drawMenu() {
 
     settextcolor(VALUE_TEXT);
     int y;
-    const bool valid = selectedPlanet >= 0 &&
-                       selectedPlanet < static_cast<int>(planets.size()) &&
+    const bool valid = selectedPlanet >= 0 && selectedPlanet < static_cast<int>(planets.size()) &&
                        !planets[selectedPlanet].destroyed;
     if (valid) {
         Planet& p = planets[selectedPlanet];
@@ -121,7 +122,8 @@ void drawMenu() {
 
     int activeBH = 0;
     for (const BlackHole& bh : blackHoles) {
-        if (bh.active) activeBH++;
+        if (bh.active)
+            activeBH++;
     }
     std::snprintf(info, sizeof info, "黑洞: %d / %d", activeBH, MAX_BLACK_HOLES);
     outtextxy(440, y + 26, info);

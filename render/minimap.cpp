@@ -11,8 +11,8 @@ static constexpr double SX = MX + MW / 2;  // 740, the Sun's dot
 static constexpr double SY = MY + MH / 2;  // 60
 
 static constexpr COLORREF BOX_FILL = 0x000000;
-static constexpr COLORREF BOX_BORDER = 0x3C3C3C;   // (60, 60, 60)
-static constexpr COLORREF SUN_DOT = 0x32C8FF;      // (255, 200, 50)
+static constexpr COLORREF BOX_BORDER = 0x3C3C3C;       // (60, 60, 60)
+static constexpr COLORREF SUN_DOT = 0x32C8FF;          // (255, 200, 50)
 static constexpr COLORREF BLACK_HOLE_DOT = 0x000050;   // (80, 0, 0)
 static constexpr COLORREF BLACK_HOLE_RING = 0x000078;  // (120, 0, 0)
 static constexpr COLORREF CAPTION = 0x505050;          // (80, 80, 80)
@@ -31,7 +31,8 @@ void drawMinimap() {
 
     // The dots keep the box's border colour as their outline.
     for (const Planet& p : planets) {
-        if (p.destroyed) continue;
+        if (p.destroyed)
+            continue;
         const double dx = (p.x - sunX) / mapSize * 40;
         const double dy = (p.y - sunY) / mapSize * 40;
         setfillcolor(p.color);
@@ -44,7 +45,8 @@ void drawMinimap() {
     // Each dot is outlined in the line colour left by the one before: the first in the box's
     // border colour, later ones in the ring colour.
     for (const BlackHole& bh : blackHoles) {
-        if (!bh.active) continue;
+        if (!bh.active)
+            continue;
         const double dx = (bh.x - sunX) / mapSize * 40;
         const double dy = (bh.y - sunY) / mapSize * 40;
         const double cx = SX + dx;

@@ -10,12 +10,12 @@
 #include "render/view.h"
 #include "world/world.h"
 
-static constexpr COLORREF SUN_RIM = 0x32C8FF;        // (255, 200, 50)
+static constexpr COLORREF SUN_RIM = 0x32C8FF;         // (255, 200, 50)
 static constexpr COLORREF SUN_INNER_HALO = 0x64DCFF;  // (255, 220, 100)
 static constexpr COLORREF WHITE = 0xFFFFFF;
 static constexpr COLORREF SELECTED_OUTLINE = 0x00FFFF;  // yellow (255, 255, 0)
 static constexpr COLORREF BLACK_HOLE_CORE = 0x000000;
-static constexpr COLORREF BLACK_HOLE_RIM = 0x000064;   // (100, 0, 0)
+static constexpr COLORREF BLACK_HOLE_RIM = 0x000064;    // (100, 0, 0)
 static constexpr COLORREF BLACK_HOLE_RING1 = 0x0000C8;  // (200, 0, 0)
 static constexpr COLORREF BLACK_HOLE_RING2 = 0x000096;  // (150, 0, 0)
 static constexpr COLORREF BANNER = 0x64C8FF;            // (255, 200, 100)
@@ -36,7 +36,8 @@ static void drawBodies() {
     const int count = static_cast<int>(planets.size());
     for (int i = 0; i < count; i++) {
         const Planet& p = planets[i];
-        if (p.destroyed) continue;
+        if (p.destroyed)
+            continue;
         setfillcolor(p.color);
         if (i == selectedPlanet && menuOpen) {
             setlinecolor(SELECTED_OUTLINE);
@@ -57,7 +58,8 @@ static void drawBodies() {
 // the unrounded screen radius, so they are not multiples of the truncated core radius.
 static void drawBlackHoles() {
     for (const BlackHole& bh : blackHoles) {
-        if (!bh.active) continue;
+        if (!bh.active)
+            continue;
         const ScreenPoint s = worldToScreen(bh.x, bh.y);
         const double br = bh.radius / mapScale;
         setfillcolor(BLACK_HOLE_CORE);
@@ -73,7 +75,8 @@ static void drawBlackHoles() {
 static void drawStatusLines() {
     int destroyedCount = 0;
     for (const Planet& p : planets) {
-        if (p.destroyed) destroyedCount++;
+        if (p.destroyed)
+            destroyedCount++;
     }
     char info1[100];
     char info2[100];

@@ -18,7 +18,9 @@
 // Long trails join only every second point, which halves their line calls.
 static constexpr int STEP_THRESHOLD = 50000;
 
-static int stepFor(std::size_t trailSize) { return trailSize > STEP_THRESHOLD ? 2 : 1; }
+static int stepFor(std::size_t trailSize) {
+    return trailSize > STEP_THRESHOLD ? 2 : 1;
+}
 
 // What the layer holds of one body's trail: the points it has joined so far (all segments
 // whose end lies below `size`), the values of its first and last point, by which a trail that
@@ -49,18 +51,34 @@ struct TrailLayer {
     int rowHi = -1;
     bool valid = false;
     std::uint64_t mapScale = 0, viewOffsetX = 0, viewOffsetY = 0;
-    std::vector<DrawnTrail> drawn;  // per body index
+    std::vector<DrawnTrail> drawn;                               // per body index
     std::array<std::uint32_t, MAX_LAYER_BODIES + 1> ownerRgb{};  // per owner, this frame
     bool enabled = true;
 };
 
 static TrailLayer layer;
 
-void useTrailLayer(bool enabled) { layer.enabled = enabled; }
+void useTrailLayer(bool enabled) {
+    layer.enabled = enabled;
+}
 
 // Doubles are compared by their bits: a NaN equals itself, so it does not force a rebuild in
 // every frame, and a changed sign of zero merely rebuilds once.
-static std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+static std::uint64_t bits(double v) {
+    return std::bit_cast<std::uint64_t>(v);
+}
+
+// The surface's own conversion of a coordinate (toPixel), inlined for the hot loop: truncation
+// toward zero, saturation beyond the 32-bit range, NaN to the lowest value.
+static std::int32_t pixel(double v) {
+    if (v != v)
+        return INT32_MIN;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(v);
+}
 
 // COLORREF 0x00BBGGRR as the surface stores it, 0x00RRGGBB.
 static std::uint32_t surfaceRgb(COLORREF c) {
@@ -70,7 +88,8 @@ static std::uint32_t surfaceRgb(COLORREF c) {
 static void drawTrailsStraightforward() {
     for (const Planet& p : planets) {
         const int trailSize = static_cast<int>(p.trailX.size());
-        if (trailSize <= 1) continue;
+        if (trailSize <= 1)
+            continue;
         setlinecolor(p.color);
         setlinestyle(PS_SOLID, 1);
         const int step = stepFor(trailSize);
@@ -88,7 +107,8 @@ static void drawTrailsStraightforward() {
 // The drawing state the straightforward pass leaves behind, set in the same order.
 static void setTrailStyles() {
     for (const Planet& p : planets) {
-        if (p.trailX.size() <= 1) continue;
+        if (p.trailX.size() <= 1)
+            continue;
         setlinecolor(p.color);
         setlinestyle(PS_SOLID, 1);
     }
@@ -102,19 +122,24 @@ static bool sameView() {
 // True when the layer holds exactly the segments of the first `d.size` points of `p`, drawn with
 // the step `p` needs now; then the layer only has to add the segments that end further on.
 static bool onlyGrew(const Planet& p, const DrawnTrail& d) {
-    if (d.size <= 1) return true;  // nothing of this body is in the layer
+    if (d.size <= 1)
+        return true;  // nothing of this body is in the layer
     const std::size_t n = p.trailX.size();
-    if (n < d.size) return false;                     // emptied or trimmed
-    if (stepFor(n) != stepFor(d.size)) return false;  // crossed the threshold of the step rule
+    if (n < d.size)
+        return false;  // emptied or trimmed
+    if (stepFor(n) != stepFor(d.size))
+        return false;  // crossed the threshold of the step rule
     const std::size_t last = d.size - 1;
     return bits(p.trailX[0]) == d.firstX && bits(p.trailY[0]) == d.firstY &&
            bits(p.trailX[last]) == d.lastX && bits(p.trailY[last]) == d.lastY;
 }
 
 static bool needsRebuild() {
-    if (!layer.valid || !sameView() || planets.size() < layer.drawn.size()) return true;
+    if (!layer.valid || !sameView() || planets.size() < layer.drawn.size())
+        return true;
     for (std::size_t i = 0; i < layer.drawn.size(); i++) {
-        if (!onlyGrew(planets[i], layer.drawn[i])) return true;
+        if (!onlyGrew(planets[i], layer.drawn[i]))
+            return true;
     }
     return false;
 }
@@ -130,13 +155,15 @@ static void clearLayer() {
 
 // Draws the segments of body `index` whose end point lies in [from, size), by the step rule of
 // the whole trail. Within one pass bodies come in index order, so on a rebuild the later body
-// simply overwrites; when growing, a pixel keeps the higher of its owners.
+// simply overwrites and the colours are filled in afterwards; when growing, a pixel keeps the
+// higher of its owners and takes that owner's colour at once.
 template <bool REBUILD>
 static void drawSegments(const Planet& p, std::size_t index, std::size_t from) {
     const std::size_t n = p.trailX.size();
     const std::size_t step = static_cast<std::size_t>(stepFor(n));
     std::size_t j = from < step ? step : (from + step - 1) / step * step;
-    if (j >= n) return;
+    if (j >= n)
+        return;
     const std::uint8_t id = static_cast<std::uint8_t>(index + 1);
     const std::uint32_t rgb = layer.ownerRgb[id];
     std::uint8_t* const owner = layer.owner.data();
@@ -147,24 +174,36 @@ static void drawSegments(const Planet& p, std::size_t index, std::size_t from) {
     int rowLo = layer.rowLo;
     int rowHi = layer.rowHi;
     const ScreenPoint a = worldToScreen(tx[j - step], ty[j - step]);
-    std::int32_t ax = toPixel(a.x), ay = toPixel(a.y);
+    std::int32_t ax = pixel(a.x), ay = pixel(a.y);
     for (; j < n; j += step) {
         const ScreenPoint b = worldToScreen(tx[j], ty[j]);
-        const std::int32_t bx = toPixel(b.x), by = toPixel(b.y);
+        const std::int32_t bx = pixel(b.x), by = pixel(b.y);
+        // A segment within one pixel paints only the end of the segment before it, which this
+        // body has already drawn (dense trails are mostly such steps).
+        if (bx == ax && by == ay && j > step)
+            continue;
         const LineWalk w = beginLineWalk(ax, ay, bx, by, clip);
         if (w.count > 0) {
-            // The rows the segment may touch, bounded by the surface.
-            const std::int32_t lo = ay < by ? ay : by;
-            const std::int32_t hi = ay < by ? by : ay;
-            if (lo < rowLo) rowLo = lo < 0 ? 0 : lo;
-            if (hi > rowHi) rowHi = hi >= HEIGHT ? HEIGHT - 1 : hi;
-            walkLine(w, [owner, color, id, rgb](std::int64_t x, std::int64_t y) {
-                const std::int64_t k = y * WIDTH + x;
-                if (REBUILD || owner[k] < id) {
-                    owner[k] = id;
-                    color[k] = rgb;
-                }
-            });
+            if (REBUILD) {
+                // The rows are found afterwards; keeping them here slows the hot loop.
+                walkLine(
+                    w, [owner, id](std::int64_t x, std::int64_t y) { owner[y * WIDTH + x] = id; });
+            } else {
+                // The rows the segment may touch, bounded by the surface.
+                const std::int32_t lo = ay < by ? ay : by;
+                const std::int32_t hi = ay < by ? by : ay;
+                if (lo < rowLo)
+                    rowLo = lo < 0 ? 0 : lo;
+                if (hi > rowHi)
+                    rowHi = hi >= HEIGHT ? HEIGHT - 1 : hi;
+                walkLine(w, [owner, color, id, rgb](std::int64_t x, std::int64_t y) {
+                    const std::int64_t k = y * WIDTH + x;
+                    if (owner[k] < id) {
+                        owner[k] = id;
+                        color[k] = rgb;
+                    }
+                });
+            }
         }
         ax = bx;
         ay = by;
@@ -178,19 +217,40 @@ static void remember(std::size_t i) {
     DrawnTrail& d = layer.drawn[i];
     d.size = p.trailX.size();
     d.color = p.color;
-    if (d.size == 0) return;
+    if (d.size == 0)
+        return;
     d.firstX = bits(p.trailX[0]);
     d.firstY = bits(p.trailY[0]);
     d.lastX = bits(p.trailX[d.size - 1]);
     d.lastY = bits(p.trailY[d.size - 1]);
 }
 
-// Gives every owned pixel its owner's current colour; needed only after a colour changed.
+// Gives every owned pixel its owner's current colour, after a rebuild or a change of colour,
+// and narrows the row range to the rows that hold owned pixels.
 static void repaintLayer() {
-    if (layer.rowLo > layer.rowHi) return;
-    const std::size_t begin = std::size_t(layer.rowLo) * WIDTH;
-    const std::size_t end = std::size_t(layer.rowHi + 1) * WIDTH;
-    for (std::size_t k = begin; k < end; k++) layer.color[k] = layer.ownerRgb[layer.owner[k]];
+    const std::uint8_t* const owner = layer.owner.data();
+    std::uint32_t* const color = layer.color.data();
+    int rowLo = HEIGHT;
+    int rowHi = -1;
+    for (int y = layer.rowLo; y <= layer.rowHi; y++) {
+        const std::size_t row = std::size_t(y) * WIDTH;
+        bool owned = false;
+        for (std::size_t k = row; k < row + WIDTH; k += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, owner + k, sizeof word);
+            if (word == 0)
+                continue;
+            owned = true;
+            for (std::size_t b = k; b < k + 8; b++) color[b] = layer.ownerRgb[owner[b]];
+        }
+        if (owned) {
+            if (rowLo == HEIGHT)
+                rowLo = y;
+            rowHi = y;
+        }
+    }
+    layer.rowLo = rowLo;
+    layer.rowHi = rowHi;
 }
 
 static void updateLayer() {
@@ -209,9 +269,11 @@ static void updateLayer() {
     } else {
         bool recolored = false;
         for (std::size_t i = 0; i < layer.drawn.size(); i++) {
-            if (layer.drawn[i].size > 1 && layer.drawn[i].color != planets[i].color) recolored = true;
+            if (layer.drawn[i].size > 1 && layer.drawn[i].color != planets[i].color)
+                recolored = true;
         }
-        if (recolored) repaintLayer();
+        if (recolored)
+            repaintLayer();
         layer.drawn.resize(planets.size());  // new bodies start with nothing drawn
     }
     for (std::size_t i = 0; i < planets.size(); i++) {
@@ -222,15 +284,21 @@ static void updateLayer() {
         }
         remember(i);
     }
+    if (rebuild) {
+        layer.rowLo = 0;
+        layer.rowHi = HEIGHT - 1;
+        repaintLayer();
+    }
 }
 
 #if defined(__SSE2__)
 // One block of 16 pixels: the owned ones take the layer's colour, the others keep the surface's.
 static void composeBlock(std::uint32_t* dst, const std::uint8_t* own, const std::uint32_t* src) {
-    const __m128i free = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(own)),
-                                        _mm_setzero_si128());
+    const __m128i free =
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(own)), _mm_setzero_si128());
     const int freeBits = _mm_movemask_epi8(free);
-    if (freeBits == 0xFFFF) return;
+    if (freeBits == 0xFFFF)
+        return;
     auto* d = reinterpret_cast<__m128i*>(dst);
     const auto* s = reinterpret_cast<const __m128i*>(src);
     if (freeBits == 0) {  // inside a band of trail: a plain copy
@@ -245,7 +313,8 @@ static void composeBlock(std::uint32_t* dst, const std::uint8_t* own, const std:
     for (int q = 0; q < 4; q++) {
         const __m128i old = _mm_loadu_si128(d + q);
         const __m128i trail = _mm_loadu_si128(s + q);
-        _mm_storeu_si128(d + q, _mm_or_si128(_mm_and_si128(keep[q], old), _mm_andnot_si128(keep[q], trail)));
+        _mm_storeu_si128(
+            d + q, _mm_or_si128(_mm_and_si128(keep[q], old), _mm_andnot_si128(keep[q], trail)));
     }
 }
 #else
@@ -257,15 +326,15 @@ static void composeBlock(std::uint32_t* dst, const std::uint8_t* own, const std:
 }
 #endif
 
-// Paints every owned pixel over what the surface holds (the Sun), block by block, without a
-// branch per pixel, so thin and scattered trails cost no mispredictions.
+// Paints every owned pixel over what the surface holds (the Sun), block by block: empty blocks
+// are skipped and the others are copied or blended without a branch per pixel.
 static void composeLayer() {
-    if (layer.rowLo > layer.rowHi) return;
+    if (layer.rowLo > layer.rowHi)
+        return;
     std::uint32_t* const surface = surfacePixels();
     const std::size_t begin = std::size_t(layer.rowLo) * WIDTH;
     const std::size_t end = std::size_t(layer.rowHi + 1) * WIDTH;
-    for (std::size_t k = end; k > begin;) {
-        k -= BLOCK;
+    for (std::size_t k = begin; k < end; k += BLOCK) {
         composeBlock(surface + k, layer.owner.data() + k, layer.color.data() + k);
     }
 }

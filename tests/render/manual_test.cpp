@@ -1,6 +1,7 @@
+#include "render/manual.h"
+
 #include <gtest/gtest.h>
 
-#include "render/manual.h"
 #include "render_fixture.h"
 
 using ManualTest = RenderTest;
@@ -85,7 +86,8 @@ TEST_F(ManualTest, TextBoxesStayInsideThePanelAndClearOfEachOther) {
         for (std::size_t j = i + 1; j < boxes.size(); j++) {
             const Box& a = boxes[i];
             const Box& b = boxes[j];
-            const bool apart = a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top;
+            const bool apart =
+                a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top;
             EXPECT_TRUE(apart) << "\"" << a.text << "\" overlaps \"" << b.text << "\"";
         }
     }

@@ -1,10 +1,11 @@
+#include "render/menu.h"
+
 #include <gtest/gtest.h>
 
-#include "render/menu.h"
 #include "render_fixture.h"
 
 class MenuTest : public RenderTest {
-protected:
+   protected:
     void SetUp() override {
         RenderTest::SetUp();
         for (int i = 0; i < 5; i++) planets.push_back(makeBody(100 + 40 * i, 200));
@@ -30,18 +31,21 @@ TEST_F(MenuTest, ButtonBoundsAreInclusiveAndEachPressActsOnceThenSleeps) {
         Effect effect;
     };
     const Case cases[] = {
-        {575, 367, true, SpeedUp},   {595, 391, true, SpeedUp},   {615, 367, true, SpeedDown},
-        {635, 391, true, SpeedDown}, {575, 393, true, MassUp},    {595, 417, true, MassUp},
-        {615, 393, true, MassDown},  {635, 417, true, MassDown},  {596, 380, true, None},
-        {614, 380, true, None},      {580, 392, true, None},      {574, 380, true, None},
-        {636, 400, true, None},      {580, 366, true, None},      {580, 418, true, None},
+        {575, 367, true, SpeedUp},   {595, 391, true, SpeedUp},  {615, 367, true, SpeedDown},
+        {635, 391, true, SpeedDown}, {575, 393, true, MassUp},   {595, 417, true, MassUp},
+        {615, 393, true, MassDown},  {635, 417, true, MassDown}, {596, 380, true, None},
+        {614, 380, true, None},      {580, 392, true, None},     {574, 380, true, None},
+        {636, 400, true, None},      {580, 366, true, None},     {580, 418, true, None},
         {580, 370, false, None},  // over speed [+] with the button up
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "cursor " << c.x << "," << c.y << (c.down ? " down" : " up"));
+        SCOPED_TRACE(testing::Message()
+                     << "cursor " << c.x << "," << c.y << (c.down ? " down" : " up"));
         SetUp();
-        if (c.down) press(c.x, c.y);
-        else input.cursor = {c.x, c.y};
+        if (c.down)
+            press(c.x, c.y);
+        else
+            input.cursor = {c.x, c.y};
         drawMenu();
 
         const double speedFactor = c.effect == SpeedUp ? 1.05 : c.effect == SpeedDown ? 0.95 : 1;
@@ -92,11 +96,12 @@ TEST_F(MenuTest, InvalidSelectionShowsThePromptAndDisablesTheButtons) {
     };
     const char* const none = "未选中行星 (点击行星选择)";
     const Case cases[] = {
-        {-1, false, false, none}, {-7, false, false, none},         {5, false, false, none},
+        {-1, false, false, none}, {-7, false, false, none},        {5, false, false, none},
         {4, true, false, none},   {0, false, true, "选中行星: 1"}, {4, false, true, "选中行星: 5"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "selected " << c.selected << (c.destroyFourth ? " destroyed" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "selected " << c.selected << (c.destroyFourth ? " destroyed" : ""));
         SetUp();
         selectedPlanet = c.selected;
         selected().destroyed = c.destroyFourth;
@@ -175,7 +180,8 @@ TEST_F(MenuTest, RowsMoveUpWithoutASelectionAndOnlyActiveBlackHolesCount) {
             SetUp();
             selectedPlanet = c.selected;
             placingBlackHole = placing;
-            blackHoles = {makeBlackHole(100, 100), makeBlackHole(200, 100, 500, false), makeBlackHole(300, 100)};
+            blackHoles = {makeBlackHole(100, 100), makeBlackHole(200, 100, 500, false),
+                          makeBlackHole(300, 100)};
             drawMenu();
 
             // The value rows follow the title and the nine key lines.

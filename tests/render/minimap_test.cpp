@@ -1,14 +1,16 @@
+#include "render/minimap.h"
+
 #include <gtest/gtest.h>
 
-#include "render/minimap.h"
 #include "render_fixture.h"
 
 using MinimapTest = RenderTest;
 
 TEST_F(MinimapTest, BoxDotsSunAndCaption) {
     // 150 world units are 40 minimap pixels with scale 0.3.
-    planets = {makeBody(550, 300, 0, 0, 1.5, 100, 0x0000AA), makeBody(400, 225, 0, 0, 1.5, 100, 0x00AA00),
-               makeBody(200, 300, 0, 0, 1.5, 100, 0xAA0000), makeBody(460, 330, 0, 0, 1.5, 100, 0x00AAAA)};
+    planets = {
+        makeBody(550, 300, 0, 0, 1.5, 100, 0x0000AA), makeBody(400, 225, 0, 0, 1.5, 100, 0x00AA00),
+        makeBody(200, 300, 0, 0, 1.5, 100, 0xAA0000), makeBody(460, 330, 0, 0, 1.5, 100, 0x00AAAA)};
     planets[3].destroyed = true;
     drawMinimap();
 
@@ -46,7 +48,8 @@ TEST_F(MinimapTest, BoxDotsSunAndCaption) {
 // Each black-hole dot is outlined in the line colour the one before left behind: the box's
 // border for the first, the ring colour for the later ones. The line style is never touched.
 TEST_F(MinimapTest, BlackHoleDotsRingsAndInheritedOutlines) {
-    blackHoles = {makeBlackHole(417, 280), makeBlackHole(500, 300, 500, false), makeBlackHole(369.7, 341.1)};
+    blackHoles = {makeBlackHole(417, 280), makeBlackHole(500, 300, 500, false),
+                  makeBlackHole(369.7, 341.1)};
     setlinestyle(PS_SOLID, 2);
     drawMinimap();
 

@@ -11,7 +11,7 @@
 #include "render/trails.h"
 
 class RenderTest : public WorldTest {
-protected:
+   protected:
     static void SetUpTestSuite() {
         static const bool opened = [] {
             setHeadless(true);
@@ -45,7 +45,8 @@ protected:
     std::vector<DrawOp> opsOf(DrawOpKind kind) const {
         std::vector<DrawOp> out;
         for (const DrawOp& op : ops) {
-            if (op.kind == kind) out.push_back(op);
+            if (op.kind == kind)
+                out.push_back(op);
         }
         return out;
     }
@@ -54,7 +55,8 @@ protected:
     std::vector<DrawOp> textOps(const std::string& text) const {
         std::vector<DrawOp> out;
         for (const DrawOp& op : ops) {
-            if (op.kind == DrawOpKind::OutTextXY && op.text == text) out.push_back(op);
+            if (op.kind == DrawOpKind::OutTextXY && op.text == text)
+                out.push_back(op);
         }
         return out;
     }
@@ -65,8 +67,10 @@ protected:
         std::vector<DrawOp> out;
         for (std::size_t i = 4; i < ops.size(); i++) {
             const DrawOp& op = ops[i];
-            if (isMinimapBox(op)) break;
-            if (op.kind != DrawOpKind::Line) out.push_back(op);
+            if (isMinimapBox(op))
+                break;
+            if (op.kind != DrawOpKind::Line)
+                out.push_back(op);
         }
         return out;
     }
@@ -76,15 +80,19 @@ protected:
         std::vector<DrawOp> out;
         bool inside = false;
         for (const DrawOp& op : ops) {
-            if (isMinimapBox(op)) inside = true;
-            if (inside) out.push_back(op);
-            if (inside && op.kind == DrawOpKind::OutTextXY) break;
+            if (isMinimapBox(op))
+                inside = true;
+            if (inside)
+                out.push_back(op);
+            if (inside && op.kind == DrawOpKind::OutTextXY)
+                break;
         }
         return out;
     }
 
     static bool isMinimapBox(const DrawOp& op) {
-        return op.kind == DrawOpKind::FillRectangle && op.args == std::array<int, 4>{690, 10, 790, 110};
+        return op.kind == DrawOpKind::FillRectangle &&
+               op.args == std::array<int, 4>{690, 10, 790, 110};
     }
 
     std::vector<DrawOp> ops;
@@ -93,5 +101,9 @@ protected:
 };
 
 // Centre and radius of a circle operation; position of a text.
-inline std::array<int, 3> xyr(const DrawOp& op) { return {op.args[0], op.args[1], op.args[2]}; }
-inline std::array<int, 2> xy(const DrawOp& op) { return {op.args[0], op.args[1]}; }
+inline std::array<int, 3> xyr(const DrawOp& op) {
+    return {op.args[0], op.args[1], op.args[2]};
+}
+inline std::array<int, 2> xy(const DrawOp& op) {
+    return {op.args[0], op.args[1]};
+}

@@ -1,8 +1,9 @@
+#include "render/scene.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "render/scene.h"
 #include "render_fixture.h"
 
 using SceneTest = RenderTest;
@@ -13,7 +14,7 @@ TEST_F(SceneTest, ClearsThenDrawsTheSunAndItsTwoHalos) {
         int cx, cy, disc, inner, outer;
     };
     const Case cases[] = {
-        {1, 0, 0, 400, 300, 7, 9, 12},      // 7.5, 9.9, 12.3
+        {1, 0, 0, 400, 300, 7, 9, 12},         // 7.5, 9.9, 12.3
         {0.5, 20, -10, 420, 290, 15, 19, 24},  // 15, 19.8, 24.6
     };
     for (const Case& c : cases) {
@@ -39,7 +40,9 @@ TEST_F(SceneTest, ClearsThenDrawsTheSunAndItsTwoHalos) {
 }
 
 // Point k of a test trail lies on its own pixel, so a segment's ends name the points joined.
-static std::array<int, 2> trailPixel(int k) { return {50 + k % 700, 150 + k / 700}; }
+static std::array<int, 2> trailPixel(int k) {
+    return {50 + k % 700, 150 + k / 700};
+}
 
 static Planet bodyWithTrail(int points, COLORREF color) {
     Planet p = makeBody(100, 500, 0, 0, 1.5, 100, color);
@@ -58,8 +61,12 @@ TEST_F(SceneTest, TrailsJoinEveryPointUpTo50000AndEverySecondPointAbove) {
         int lastEnd;
     };
     const Case cases[] = {
-        {0, 0, 1, -1},          {1, 0, 1, -1},          {2, 1, 1, 1},
-        {50000, 49999, 1, 49999}, {50001, 25000, 2, 50000}, {50002, 25000, 2, 50000},
+        {0, 0, 1, -1},
+        {1, 0, 1, -1},
+        {2, 1, 1, 1},
+        {50000, 49999, 1, 49999},
+        {50001, 25000, 2, 50000},
+        {50002, 25000, 2, 50000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.points << " points");
@@ -71,10 +78,12 @@ TEST_F(SceneTest, TrailsJoinEveryPointUpTo50000AndEverySecondPointAbove) {
         drawScene();
         const std::vector<DrawOp> lines = opsOf(DrawOpKind::Line);
         ASSERT_EQ(static_cast<int>(lines.size()), c.segments);
-        if (c.segments == 0) continue;
+        if (c.segments == 0)
+            continue;
         EXPECT_EQ((std::array<int, 2>{lines[0].args[0], lines[0].args[1]}), trailPixel(0));
         EXPECT_EQ((std::array<int, 2>{lines[0].args[2], lines[0].args[3]}), trailPixel(c.step));
-        EXPECT_EQ((std::array<int, 2>{lines.back().args[2], lines.back().args[3]}), trailPixel(c.lastEnd));
+        EXPECT_EQ((std::array<int, 2>{lines.back().args[2], lines.back().args[3]}),
+                  trailPixel(c.lastEnd));
         for (std::size_t s = 0; s < lines.size(); s++) {
             ASSERT_EQ(lines[s].lineColor, 0x3377AAu);
             ASSERT_EQ(lines[s].lineThickness, 1);
@@ -111,7 +120,8 @@ TEST_F(SceneTest, SelectedPlanetIsOutlinedYellowAndThickOnlyWhileTheMenuIsOpen) 
     for (const bool open : {true, false}) {
         SCOPED_TRACE(open ? "menu open" : "menu closed");
         ops.clear();
-        planets = {makeBody(100, 100, 0, 0, 3, 100, colors[0]), makeBody(200, 100, 0, 0, 3, 100, colors[1]),
+        planets = {makeBody(100, 100, 0, 0, 3, 100, colors[0]),
+                   makeBody(200, 100, 0, 0, 3, 100, colors[1]),
                    makeBody(300, 100, 0, 0, 3, 100, colors[2])};
         selectedPlanet = 1;
         menuOpen = open;
@@ -134,7 +144,8 @@ TEST_F(SceneTest, SelectedPlanetIsOutlinedYellowAndThickOnlyWhileTheMenuIsOpen) 
 }
 
 TEST_F(SceneTest, ActiveBlackHolesOnlyWithRingsScaledFromTheUnroundedRadius) {
-    blackHoles = {makeBlackHole(300, 200), makeBlackHole(350, 350, 500, false), makeBlackHole(450, 250)};
+    blackHoles = {makeBlackHole(300, 200), makeBlackHole(350, 350, 500, false),
+                  makeBlackHole(450, 250)};
     blackHoles[0].radius = 1.8;
     blackHoles[2].radius = 2.9;
     mapScale = 0.5;  // screen radii 3.6 and 5.8
@@ -193,12 +204,13 @@ TEST_F(SceneTest, PauseBannerAndOverlaysFollowTheModes) {
         int bannerY;  // 0: no banner
     };
     const Case cases[] = {
-        {false, false, false, 0}, {true, false, false, 90},  {false, true, false, 110},
-        {true, true, false, 110}, {false, false, true, 0},   {true, false, true, 0},
+        {false, false, false, 0}, {true, false, false, 90}, {false, true, false, 110},
+        {true, true, false, 110}, {false, false, true, 0},  {true, false, true, 0},
         {true, true, true, 0},  // never reached by the keys; the manual wins
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "paused " << c.paused << " menu " << c.menu << " manual " << c.manual);
+        SCOPED_TRACE(testing::Message()
+                     << "paused " << c.paused << " menu " << c.menu << " manual " << c.manual);
         ops.clear();
         paused = c.paused;
         menuOpen = c.menu;
@@ -236,7 +248,8 @@ TEST_F(SceneTest, ThickOutlineOfTheLastLivingBodyCarriesOver) {
         SCOPED_TRACE(testing::Message() << "selected " << c.selected << " menu " << c.menu);
         resetDrawState();
         ops.clear();
-        planets = {bodyWithTrail(2, 0x010203), makeBody(200, 100), makeBody(300, 100), makeBody(350, 100)};
+        planets = {bodyWithTrail(2, 0x010203), makeBody(200, 100), makeBody(300, 100),
+                   makeBody(350, 100)};
         planets[3].destroyed = true;  // the last entry is not the last living body
         blackHoles = {makeBlackHole(500, 500)};
         selectedPlanet = c.selected;
@@ -250,7 +263,8 @@ TEST_F(SceneTest, ThickOutlineOfTheLastLivingBodyCarriesOver) {
         after.insert(after.end(), minimap.begin(), minimap.end());
         if (c.menu) {
             const auto panel = std::find_if(ops.begin(), ops.end(), [](const DrawOp& op) {
-                return op.kind == DrawOpKind::FillRectangle && op.args == std::array<int, 4>{420, 30, 780, 570};
+                return op.kind == DrawOpKind::FillRectangle &&
+                       op.args == std::array<int, 4>{420, 30, 780, 570};
             });
             ASSERT_NE(panel, ops.end());
             after.push_back(*panel);

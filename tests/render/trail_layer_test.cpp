@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "render/scene.h"
@@ -10,7 +11,7 @@
 // The trail layer against the straightforward pass: every frame is drawn both ways from the same
 // drawing state, and the pixels and the state left behind must be identical.
 class TrailLayerTest : public RenderTest {
-protected:
+   protected:
     void SetUp() override {
         RenderTest::SetUp();
         recordDrawOps(nullptr);  // long trails; only pixels matter here
@@ -46,16 +47,19 @@ protected:
             if (withLayer.pixels[k] != straight.pixels[k]) {
                 return ::testing::AssertionFailure()
                        << "pixel (" << k % WIDTH << ", " << k / WIDTH << ") is " << std::hex
-                       << withLayer.pixels[k] << " with the layer, " << straight.pixels[k] << " without";
+                       << withLayer.pixels[k] << " with the layer, " << straight.pixels[k]
+                       << " without";
             }
         }
         const DrawState& a = withLayer.state;
         const DrawState& b = straight.state;
-        if (a.lineColor != b.lineColor || a.lineThickness != b.lineThickness || a.fillColor != b.fillColor ||
-            a.textColor != b.textColor || a.textHeight != b.textHeight) {
-            return ::testing::AssertionFailure() << "drawing state differs: line " << std::hex << a.lineColor
-                                                 << "/" << b.lineColor << std::dec << " thickness "
-                                                 << a.lineThickness << "/" << b.lineThickness;
+        if (a.lineColor != b.lineColor || a.lineThickness != b.lineThickness ||
+            a.fillColor != b.fillColor || a.textColor != b.textColor ||
+            a.textHeight != b.textHeight) {
+            return ::testing::AssertionFailure()
+                   << "drawing state differs: line " << std::hex << a.lineColor << "/"
+                   << b.lineColor << std::dec << " thickness " << a.lineThickness << "/"
+                   << b.lineThickness;
         }
         return ::testing::AssertionSuccess();
     }
@@ -65,7 +69,7 @@ namespace {
 
 // A world that changes the ways a running program changes it, at random but reproducibly.
 class RandomWorld {
-public:
+   public:
     explicit RandomWorld(unsigned seed) : rng(seed) {}
 
     void populate(int count) {
@@ -74,7 +78,8 @@ public:
     }
 
     void addBody() {
-        Planet p = makeBody(uniform(100, 700), uniform(50, 550), 0, 0, uniform(1, 4), 100, randomColor());
+        Planet p =
+            makeBody(uniform(100, 700), uniform(50, 550), 0, 0, uniform(1, 4), 100, randomColor());
         const int points = chance(0.3) ? 0 : static_cast<int>(uniform(1, 400));
         for (int k = 0; k < points; k++) step(p);
         planets.push_back(std::move(p));
@@ -89,13 +94,16 @@ public:
 
     void advanceFrame() {
         for (Planet& p : planets) {
-            if (p.destroyed) continue;
+            if (p.destroyed)
+                continue;
             // Now and then several frames' worth of points arrive before the next drawing.
             const int points = chance(0.1) ? static_cast<int>(uniform(2, 12)) : 1;
             for (int k = 0; k < points; k++) step(p);
         }
-        if (chance(0.05)) pick().destroyed = true;
-        if (chance(0.1)) pick().color = randomColor();
+        if (chance(0.05))
+            pick().destroyed = true;
+        if (chance(0.1))
+            pick().color = randomColor();
         if (chance(0.04)) {  // one trail emptied
             Planet& p = pick();
             p.trailX.clear();
@@ -110,7 +118,8 @@ public:
         }
         if (chance(0.05)) {  // trimmed at the front, as at the cap
             Planet& p = pick();
-            const std::size_t cut = std::min(p.trailX.size(), static_cast<std::size_t>(uniform(1, 50)));
+            const std::size_t cut =
+                std::min(p.trailX.size(), static_cast<std::size_t>(uniform(1, 50)));
             p.trailX.erase(p.trailX.begin(), p.trailX.begin() + cut);
             p.trailY.erase(p.trailY.begin(), p.trailY.begin() + cut);
         }
@@ -118,26 +127,41 @@ public:
             const double scales[] = {0.1, 0.37, 1, 1, 2.5, 100};
             mapScale = scales[static_cast<int>(uniform(0, 6))];
         }
-        if (chance(0.1)) viewOffsetX += uniform(-40, 40);
-        if (chance(0.1)) viewOffsetY += uniform(-40, 40);
-        if (chance(0.05) && planets.size() < MAX_BODIES) addBody();
-        if (chance(0.02)) populate(static_cast<int>(uniform(1, 10)));  // restart
+        if (chance(0.1))
+            viewOffsetX += uniform(-40, 40);
+        if (chance(0.1))
+            viewOffsetY += uniform(-40, 40);
+        if (chance(0.05) && planets.size() < MAX_BODIES)
+            addBody();
+        if (chance(0.02))
+            populate(static_cast<int>(uniform(1, 10)));  // restart
         if (chance(0.1)) {
             menuOpen = !menuOpen;
             selectedPlanet = static_cast<int>(uniform(-1, static_cast<double>(planets.size())));
         }
     }
 
-private:
-    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+   private:
+    double uniform(double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    }
     bool chance(double p) { return uniform(0, 1) < p; }
     COLORREF randomColor() { return static_cast<COLORREF>(rng() & 0xFFFFFF); }
-    Planet& pick() { return planets[static_cast<std::size_t>(uniform(0, static_cast<double>(planets.size())))]; }
+    Planet& pick() {
+        return planets[static_cast<std::size_t>(uniform(0, static_cast<double>(planets.size())))];
+    }
 
-    // A point a little way from the last one, or now and then far away, off the surface too.
+    // A point a little way from the body's last position, or now and then far away, off the
+    // surface too; rarely one beyond any pixel range, or not a number at all.
     void step(Planet& p) {
-        double x = p.trailX.empty() ? p.x : p.trailX.back();
-        double y = p.trailY.empty() ? p.y : p.trailY.back();
+        if (chance(0.001)) {
+            const double odd[] = {1e12, -1e12, std::numeric_limits<double>::quiet_NaN()};
+            p.trailX.push_back(odd[rng() % 3]);
+            p.trailY.push_back(odd[rng() % 3]);
+            return;
+        }
+        double x = p.x;
+        double y = p.y;
         if (chance(0.002)) {
             x = uniform(-600, 1400);
             y = uniform(-600, 1200);
@@ -217,7 +241,8 @@ TEST_F(TrailLayerTest, NoticesATrailChangedBetweenTwoDrawings) {
         }
     };
     std::vector<std::array<double, 2>> loop;  // a square of 4 points, walked again and again
-    for (int k = 0; k < 16; k++) loop.push_back({k % 4 < 2 ? 200.0 : 240.0, k % 4 == 1 || k % 4 == 2 ? 200.0 : 240.0});
+    for (int k = 0; k < 16; k++)
+        loop.push_back({k % 4 < 2 ? 200.0 : 240.0, k % 4 == 1 || k % 4 == 2 ? 200.0 : 240.0});
 
     struct Case {
         const char* name;
@@ -232,7 +257,8 @@ TEST_F(TrailLayerTest, NoticesATrailChangedBetweenTwoDrawings) {
     }
     {
         Case c{"front cut, same point at the old end", {}, {}};
-        for (int k = 0; k < 4; k++) c.before.push_back({600.0 - 90 * k, 500});  // a tail into the loop
+        for (int k = 0; k < 4; k++)
+            c.before.push_back({600.0 - 90 * k, 500});  // a tail into the loop
         c.before.insert(c.before.end(), loop.begin(), loop.begin() + 12);
         c.after.assign(loop.begin(), loop.end());
         ASSERT_EQ(c.before.size(), c.after.size());
@@ -263,8 +289,8 @@ TEST_F(TrailLayerTest, LeavesTheDrawingStateOfTheStraightforwardPass) {
     };
     for (const bool layer : {true, false}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << (layer ? "layer" : "straightforward") << ", " << c.points.size()
-                                            << " bodies");
+            SCOPED_TRACE(testing::Message() << (layer ? "layer" : "straightforward") << ", "
+                                            << c.points.size() << " bodies");
             planets.clear();
             for (std::size_t i = 0; i < c.points.size(); i++) {
                 Planet p = makeBody(300, 300, 0, 0, 2, 100, static_cast<COLORREF>(i));

@@ -1,7 +1,8 @@
+#include "render/view.h"
+
 #include <gtest/gtest.h>
 
 #include "render/scene.h"
-#include "render/view.h"
 #include "render_fixture.h"
 
 using MappingTest = RenderTest;
@@ -15,18 +16,15 @@ TEST_F(MappingTest, BodyCentreIsZoomedAboutTheSunThenPannedAndTruncatedTowardZer
         int px, py;
     };
     const Case cases[] = {
-        {1, 0, 0, 400, 300, 400, 300},
-        {1, 0, 0, 7.9, 3.2, 7, 3},
-        {2, 0, 0, 600, 300, 500, 300},
-        {2, 8, 0, 600, 300, 508, 300},
+        {1, 0, 0, 400, 300, 400, 300},    {1, 0, 0, 7.9, 3.2, 7, 3},
+        {2, 0, 0, 600, 300, 500, 300},    {2, 8, 0, 600, 300, 508, 300},
         {1, 0, 0, -0.5, -1.7, 0, -1},      // toward zero, not toward minus infinity
         {3, 10, -20, 400, 300, 410, 280},  // the Sun's point stays put under zoom, moves with pan
-        {4, -3, 5, 100, 700, 322, 405},
-        {0.5, 0, 0, 399.6, 300.3, 399, 300},
+        {4, -3, 5, 100, 700, 322, 405},   {0.5, 0, 0, 399.6, 300.3, 399, 300},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mapScale " << c.mapScale << " offset " << c.offsetX << ","
-                                        << c.offsetY << " world " << c.x << "," << c.y);
+        SCOPED_TRACE(testing::Message() << "mapScale " << c.mapScale << " offset " << c.offsetX
+                                        << "," << c.offsetY << " world " << c.x << "," << c.y);
         ops.clear();
         planets = {makeBody(c.x, c.y)};
         mapScale = c.mapScale;
@@ -48,7 +46,7 @@ TEST_F(MappingTest, BodyRadiiAreScaledByZoomAndTruncated) {
         int disc, ring;
     };
     const Case cases[] = {
-        {1, 0.9, 0, 1},    // ring (0.9 + 0.6) = 1.5
+        {1, 0.9, 0, 1},     // ring (0.9 + 0.6) = 1.5
         {0.25, 1.5, 6, 8},  // ring 2.1 / 0.25 = 8.4
         {10, 12, 1, 1},     // 1.2 and 1.26
     };
@@ -73,14 +71,13 @@ TEST_F(MappingTest, ScreenToWorldIsTheExactInverse) {
         double x, y;
     };
     const Case cases[] = {
-        {1, 0, 0, 123, 45, 123, 45},
-        {2, 8, 0, 508, 300, 600, 300},
-        {0.5, -10, 20, 0, 0, 205, 140},
-        {100, 0, 0, 401, 299, 500, 200},
+        {1, 0, 0, 123, 45, 123, 45},       {2, 8, 0, 508, 300, 600, 300},
+        {0.5, -10, 20, 0, 0, 205, 140},    {100, 0, 0, 401, 299, 500, 200},
         {0.1, 30, 30, 430, 330, 400, 300},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mapScale " << c.mapScale << " screen " << c.sx << "," << c.sy);
+        SCOPED_TRACE(testing::Message()
+                     << "mapScale " << c.mapScale << " screen " << c.sx << "," << c.sy);
         mapScale = c.mapScale;
         viewOffsetX = c.offsetX;
         viewOffsetY = c.offsetY;
