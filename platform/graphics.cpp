@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +33,7 @@ struct GraphicsState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    SurfaceBox painted{WIDTH, HEIGHT, -1, -1};
 };
 
 GraphicsState g;
@@ -57,6 +59,28 @@ std::uint32_t toRgb(COLORREF c) {
     if (text != nullptr)
         op.text = text;
     g.recorder->push_back(std::move(op));
+}
+
+// Widens the painted box by the on-surface part of [left, right] x [top, bottom].
+void markPainted(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
+    left = std::max<std::int64_t>(left, 0);
+    top = std::max<std::int64_t>(top, 0);
+    right = std::min<std::int64_t>(right, WIDTH - 1);
+    bottom = std::min<std::int64_t>(bottom, HEIGHT - 1);
+    if (left > right || top > bottom)
+        return;
+    SurfaceBox& b = g.painted;
+    b.left = std::min(b.left, static_cast<int>(left));
+    b.top = std::min(b.top, static_cast<int>(top));
+    b.right = std::max(b.right, static_cast<int>(right));
+    b.bottom = std::max(b.bottom, static_cast<int>(bottom));
+}
+
+// The box of a circle or disc with its outline; the outline never reaches beyond the radius.
+void markCircle(std::int32_t cx, std::int32_t cy, std::int32_t r) {
+    if (r >= 0)
+        markPainted(std::int64_t{cx} - r, std::int64_t{cy} - r, std::int64_t{cx} + r,
+                    std::int64_t{cy} + r);
 }
 
 // Only tests record; the check stays inline so a trail's millions of lines do not pay a call.
@@ -130,6 +154,17 @@ void initgraph(int width, int height, int /*flags*/) {
 void cleardevice() {
     record(DrawOpKind::ClearDevice, {});
     rasterFill(canvas(), 0);  // the background stays black
+    g.painted = SurfaceBox{WIDTH, HEIGHT, -1, -1};
+}
+
+void cleardeviceFrom(const std::uint32_t* image) {
+    record(DrawOpKind::ClearDevice, {});
+    std::copy(image, image + g.pixels.size(), g.pixels.begin());
+    g.painted = SurfaceBox{WIDTH, HEIGHT, -1, -1};
+}
+
+SurfaceBox paintedSinceClear() {
+    return g.painted;
 }
 
 void setlinecolor(COLORREF c) {
@@ -160,6 +195,9 @@ void settextstyle(int height, int /*width*/, const char* face) {
 void line(double x1, double y1, double x2, double y2) {
     const std::int32_t a = toPixel(x1), b = toPixel(y1), c = toPixel(x2), d = toPixel(y2);
     record(DrawOpKind::Line, {a, b, c, d});
+    // A thick line adds copies shifted right or down.
+    markPainted(std::min(a, c), std::min(b, d), std::int64_t{std::max(a, c)} + g.draw.lineThickness,
+                std::int64_t{std::max(b, d)} + g.draw.lineThickness);
     if (g.draw.lineThickness <= 1) {
         rasterThinLine(canvas(), a, b, c, d, toRgb(g.draw.lineColor));
     } else {
@@ -170,12 +208,14 @@ void line(double x1, double y1, double x2, double y2) {
 void circle(double x, double y, double r) {
     const std::int32_t cx = toPixel(x), cy = toPixel(y), radius = toPixel(r);
     record(DrawOpKind::Circle, {cx, cy, radius, 0});
+    markCircle(cx, cy, radius);
     rasterCircle(canvas(), cx, cy, radius, toRgb(g.draw.lineColor), g.draw.lineThickness);
 }
 
 void fillcircle(double x, double y, double r) {
     const std::int32_t cx = toPixel(x), cy = toPixel(y), radius = toPixel(r);
     record(DrawOpKind::FillCircle, {cx, cy, radius, 0});
+    markCircle(cx, cy, radius);
     rasterDisc(canvas(), cx, cy, radius, toRgb(g.draw.fillColor), toRgb(g.draw.lineColor),
                g.draw.lineThickness);
 }
@@ -183,6 +223,7 @@ void fillcircle(double x, double y, double r) {
 void fillrectangle(double left, double top, double right, double bottom) {
     const std::int32_t l = toPixel(left), t = toPixel(top), r = toPixel(right), b = toPixel(bottom);
     record(DrawOpKind::FillRectangle, {l, t, r, b});
+    markPainted(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
     rasterRectangle(canvas(), l, t, r, b, toRgb(g.draw.fillColor), toRgb(g.draw.lineColor),
                     g.draw.lineThickness);
 }
@@ -194,6 +235,7 @@ void outtextxy(double x, double y, const char* text) {
         return;
     const RenderedText box = renderText(g.draw.textFace, g.draw.textHeight, g.draw.textColor, text);
     rasterBitmap(canvas(), px, py, box.pixels, box.width, box.height);
+    markPainted(px, py, std::int64_t{px} + box.width - 1, std::int64_t{py} + box.height - 1);
 }
 
 int textwidth(const char* text) {

@@ -20,6 +20,16 @@ std::int32_t toPixel(double v);
 void initgraph(int width, int height, int flags = 0);
 
 void cleardevice();
+// Clears like cleardevice, but to a picture: the surface becomes `image` (WIDTH * HEIGHT
+// pixels laid out as surfacePixels stores them). Recorded as a ClearDevice.
+void cleardeviceFrom(const std::uint32_t* image);
+
+// Inclusive box on the surface; empty when left > right.
+struct SurfaceBox {
+    int left, top, right, bottom;
+};
+// A box around every pixel the primitives have painted since the surface was last cleared.
+SurfaceBox paintedSinceClear();
 void setlinecolor(COLORREF c);
 void setfillcolor(COLORREF c);
 void settextcolor(COLORREF c);

@@ -113,7 +113,7 @@ static void drawOverlays() {
 }
 
 void drawScene() {
-    cleardevice();
+    clearForFrame();
     drawSun();
     drawTrails();
     drawBodies();

@@ -1,5 +1,6 @@
 #include "render/trails.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -44,8 +45,9 @@ static constexpr std::size_t PIXELS = std::size_t{WIDTH} * HEIGHT;
 
 struct TrailLayer {
     std::vector<std::uint8_t> owner = std::vector<std::uint8_t>(PIXELS);
-    // Each owned pixel's colour as the surface stores it, kept beside the owner so that
-    // composing is a masked copy; repainted from the owners when a body changes colour.
+    // Each owned pixel's colour as the surface stores it and black (0) for every other pixel:
+    // the trail picture a frame starts from. Repainted from the owners when a body changes
+    // colour.
     std::vector<std::uint32_t> color = std::vector<std::uint32_t>(PIXELS);
     int rowLo = HEIGHT;  // rows that may hold owned pixels: rowLo .. rowHi
     int rowHi = -1;
@@ -54,6 +56,7 @@ struct TrailLayer {
     std::vector<DrawnTrail> drawn;                               // per body index
     std::array<std::uint32_t, MAX_LAYER_BODIES + 1> ownerRgb{};  // per owner, this frame
     bool enabled = true;
+    bool framePrepared = false;  // clearForFrame has updated the layer for this frame
 };
 
 static TrailLayer layer;
@@ -146,8 +149,10 @@ static bool needsRebuild() {
 
 static void clearLayer() {
     if (layer.rowLo <= layer.rowHi) {
-        std::memset(layer.owner.data() + std::size_t(layer.rowLo) * WIDTH, 0,
-                    std::size_t(layer.rowHi - layer.rowLo + 1) * WIDTH);
+        const std::size_t begin = std::size_t(layer.rowLo) * WIDTH;
+        const std::size_t count = std::size_t(layer.rowHi - layer.rowLo + 1) * WIDTH;
+        std::memset(layer.owner.data() + begin, 0, count);
+        std::memset(layer.color.data() + begin, 0, count * sizeof(std::uint32_t));
     }
     layer.rowLo = HEIGHT;
     layer.rowHi = -1;
@@ -326,25 +331,51 @@ static void composeBlock(std::uint32_t* dst, const std::uint8_t* own, const std:
 }
 #endif
 
-// Paints every owned pixel over what the surface holds (the Sun), block by block: empty blocks
-// are skipped and the others are copied or blended without a branch per pixel.
-static void composeLayer() {
-    if (layer.rowLo > layer.rowHi)
+// Paints every owned pixel of `box` over what the surface holds (the Sun), block by block:
+// empty blocks are skipped and the others are copied or blended without a branch per pixel.
+static void composeLayer(const SurfaceBox& box) {
+    const int top = std::max(box.top, layer.rowLo);
+    const int bottom = std::min(box.bottom, layer.rowHi);
+    if (box.left > box.right || top > bottom)
         return;
+    const std::size_t left = std::size_t(box.left) / BLOCK * BLOCK;
+    const std::size_t right = std::size_t(box.right) + 1;
     std::uint32_t* const surface = surfacePixels();
-    const std::size_t begin = std::size_t(layer.rowLo) * WIDTH;
-    const std::size_t end = std::size_t(layer.rowHi + 1) * WIDTH;
-    for (std::size_t k = begin; k < end; k += BLOCK) {
-        composeBlock(surface + k, layer.owner.data() + k, layer.color.data() + k);
+    for (int y = top; y <= bottom; y++) {
+        const std::size_t row = std::size_t(y) * WIDTH;
+        for (std::size_t k = row + left; k < row + right; k += BLOCK) {
+            composeBlock(surface + k, layer.owner.data() + k, layer.color.data() + k);
+        }
     }
 }
 
-void drawTrails() {
-    if (!layer.enabled || planets.size() > MAX_LAYER_BODIES) {
-        drawTrailsStraightforward();
+static bool layerInUse() {
+    return layer.enabled && planets.size() <= MAX_LAYER_BODIES;
+}
+
+void clearForFrame() {
+    if (!layerInUse()) {
+        cleardevice();
         return;
     }
     updateLayer();
-    composeLayer();
+    cleardeviceFrom(layer.color.data());
+    layer.framePrepared = true;
+}
+
+void drawTrails() {
+    if (!layerInUse()) {
+        layer.framePrepared = false;
+        drawTrailsStraightforward();
+        return;
+    }
+    if (layer.framePrepared) {
+        // The surface already shows the trails; only what was painted since covers some.
+        composeLayer(paintedSinceClear());
+    } else {
+        updateLayer();
+        composeLayer(SurfaceBox{0, 0, WIDTH - 1, HEIGHT - 1});
+    }
+    layer.framePrepared = false;
     setTrailStyles();
 }

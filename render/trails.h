@@ -7,6 +7,11 @@
 // pass paints, line by line.
 #pragma once
 
+// Clears the surface for a new frame. With the layer the surface starts out as the trail
+// picture (black where no trail lies), so the trail pass afterwards only repaints the trail
+// pixels that the shapes drawn in between (the Sun) covered.
+void clearForFrame();
+
 // Draws the trails over the Sun and under the bodies. Leaves the line colour and style as the
 // straightforward pass does: the colour of the last body with a trail of two or more points,
 // thickness 1.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -200,6 +201,60 @@ TEST_F(GraphicsTest, SavesTheSurfaceAsPng) {
     std::remove(path);
 
     EXPECT_FALSE(saveSurfacePng("/nonexistent-dir/quillmere.png"));
+}
+
+TEST_F(GraphicsTest, ClearingToAPictureAndThePaintedBox) {
+    std::vector<std::uint32_t> picture(std::size_t{WIDTH} * HEIGHT);
+    for (std::size_t k = 0; k < picture.size(); k++)
+        picture[k] = static_cast<std::uint32_t>(k * 2654435761u) & 0xFFFFFFu;
+    cleardeviceFrom(picture.data());
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].kind, DrawOpKind::ClearDevice);
+    EXPECT_TRUE(std::equal(picture.begin(), picture.end(), surfacePixels()));
+    EXPECT_GT(paintedSinceClear().left, paintedSinceClear().right);
+
+    // Every pixel that a shape changed lies inside the box, whatever the shape and thickness.
+    std::srand(7);
+    for (int round = 0; round < 200; round++) {
+        cleardeviceFrom(picture.data());
+        setlinestyle(PS_SOLID, 1 + round % 2);
+        setlinecolor(0x010203);
+        setfillcolor(0x040506);
+        settextcolor(0xFFFFFF);
+        settextstyle(14, 0, "宋体");
+        const double x = std::rand() % 1000 - 100, y = std::rand() % 800 - 100;
+        const double r = std::rand() % 120;
+        switch (round % 5) {
+            case 0:
+                line(x, y, x + r - 60, y - r / 2);
+                break;
+            case 1:
+                circle(x, y, r);
+                break;
+            case 2:
+                fillcircle(x, y, r);
+                break;
+            case 3:
+                fillrectangle(x, y, x - r, y + r / 3);
+                break;
+            case 4:
+                outtextxy(x, y, "小地图 G = 100");
+                break;
+        }
+        const SurfaceBox box = paintedSinceClear();
+        for (int py = 0; py < HEIGHT; py++) {
+            for (int px = 0; px < WIDTH; px++) {
+                const std::size_t k = std::size_t(py) * WIDTH + px;
+                if (surfacePixels()[k] != picture[k]) {
+                    ASSERT_TRUE(px >= box.left && px <= box.right && py >= box.top &&
+                                py <= box.bottom)
+                        << "round " << round << " pixel " << px << "," << py;
+                }
+            }
+        }
+    }
+    cleardevice();
+    EXPECT_GT(paintedSinceClear().left, paintedSinceClear().right);
 }
 
 }  // namespace
