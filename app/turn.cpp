@@ -30,16 +30,6 @@ constexpr int KEY_X = 'X';
 // Keys are polled: a key acts in every turn in which it is down when it is tested.
 bool isDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
-int countActiveBlackHoles() {
-    int activeBH = 0;
-    for (const BlackHole& bh : blackHoles) {
-        if (bh.active) {
-            activeBH++;
-        }
-    }
-    return activeBH;
-}
-
 void pickBody() {
     const POINT p = getCursorClientPos();
     // The panel starts at x = 420; clicks on it or right of it belong to the panel.

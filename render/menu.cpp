@@ -120,12 +120,7 @@ void drawMenu() {
     std::snprintf(info, sizeof info, "太阳半径: %.1f", sun.radius);
     outtextxy(440, y, info);
 
-    int activeBH = 0;
-    for (const BlackHole& bh : blackHoles) {
-        if (bh.active)
-            activeBH++;
-    }
-    std::snprintf(info, sizeof info, "黑洞: %d / %d", activeBH, MAX_BLACK_HOLES);
+    std::snprintf(info, sizeof info, "黑洞: %d / %d", countActiveBlackHoles(), MAX_BLACK_HOLES);
     outtextxy(440, y + 26, info);
 
     if (placingBlackHole) {

@@ -29,6 +29,16 @@ void initBlackHoles() { blackHoles.clear(); }
 
 void clearBlackHoles() { blackHoles.clear(); }
 
+int countActiveBlackHoles() {
+    int activeBH = 0;
+    for (const BlackHole& bh : blackHoles) {
+        if (bh.active) {
+            activeBH++;
+        }
+    }
+    return activeBH;
+}
+
 void resetWorldGlobals() {
     sun = Sun{};
     planets.clear();

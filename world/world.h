@@ -67,5 +67,8 @@ void initSun();
 void initBlackHoles();
 void clearBlackHoles();
 
+// The entries of `blackHoles` that are still active; only these count towards the limit.
+int countActiveBlackHoles();
+
 // Puts every global back to its value before start-up (for tests and the restart helpers).
 void resetWorldGlobals();
