@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -119,6 +122,29 @@ TEST_F(TextTest, TextIsClippedAtEveryEdge) {
             ASSERT_TRUE(topLeft || bottomRight) << x << "," << y;
         }
     EXPECT_GT(lit, 0);
+}
+
+// The statement runs in a fresh process whose fontconfig sees no font at all.
+TEST(FontChoiceDeathTest, WithoutAChineseFontTheSurfaceDoesNotOpen) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Fontconfig takes a relative name as relative to its own folder.
+    const std::string path = std::filesystem::absolute("quillmere-no-fonts.conf").string();
+    std::FILE* config = std::fopen(path.c_str(), "w");
+    ASSERT_NE(config, nullptr);
+    std::fputs(
+        "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">"
+        "<fontconfig></fontconfig>",
+        config);
+    std::fclose(config);
+    EXPECT_EXIT(
+        {
+            setenv("FONTCONFIG_FILE", path.c_str(), 1);
+            setHeadless(true);
+            initgraph(WIDTH, HEIGHT);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "no font with Chinese glyphs is installed");
+    std::remove(path.c_str());
 }
 
 }  // namespace
