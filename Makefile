@@ -1,7 +1,7 @@
 # The two commands of Quillmere: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build-release build-sanitize bench screenshot clean
+.PHONY: run test build-release build-sanitize build-fuzz bench screenshot clean
 
 run:
 	@tools/install-deps.sh run
@@ -14,10 +14,17 @@ test:
 	cd build/release && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory build-sanitize
 	cd build/sanitize && ctest --output-on-failure -L unit -j $(JOBS)
+	@$(MAKE) --no-print-directory build-fuzz
+	cd build/fuzz && ctest --output-on-failure -L fuzz -j $(JOBS)
 
 build-release:
 	cmake --preset release -DQUILLMERE_WERROR=ON >/dev/null
 	cmake --build build/release -j $(JOBS) $(if $(TARGETS),--target $(TARGETS))
+
+# The two fuzzers with clang's libFuzzer; `make test` runs a short seeded run of each.
+build-fuzz:
+	cmake --preset fuzz -DQUILLMERE_WERROR=ON >/dev/null
+	cmake --build build/fuzz -j $(JOBS) --target quillmere-answers-fuzzer quillmere-turns-fuzzer
 
 build-sanitize:
 	cmake --preset sanitize -DQUILLMERE_WERROR=ON >/dev/null

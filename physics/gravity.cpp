@@ -159,6 +159,12 @@ void captureAndEscape(int n, int bhCount) {
             p.destroyed = true;
             continue;
         }
+        // A body whose position is no longer a number is lost: no test below could ever remove
+        // it, and as a source it would go on turning every other body's pull into not-a-number.
+        if (std::isnan(dist)) {
+            p.destroyed = true;
+            continue;
+        }
         if (holeCount > 0 && (holeGrew || scratch.near[i] != 0.0)) {
             // The first active black hole in index order takes the body, and only that one grows.
             for (int k = 0; k < bhCount; k++) {
@@ -180,7 +186,9 @@ void captureAndEscape(int n, int bhCount) {
         // A captured body is not tested for speed.
         if (!p.destroyed) {
             const double speed = std::sqrt(p.vx * p.vx + p.vy * p.vy);
-            if (speed > 1000000) {
+            // "Not at most" rather than "greater": a speed that is not a number is lost too,
+            // like one that is too fast, while exactly 1e6 still survives.
+            if (!(speed <= 1000000)) {
                 p.destroyed = true;
             }
         }
@@ -270,6 +278,15 @@ void computeGravityAndUpdate() {
     const int n = static_cast<int>(planets.size());
     const int bhCount = static_cast<int>(blackHoles.size());
     reserveScratch(n, bhCount);
+    // A body whose position or speed is no longer a finite number (a speed pressed up until it
+    // overflowed, a lost body revived where it stood) is lost before it moves: as a source its
+    // pull would be 0 x infinity for every other body and take them all with it.
+    for (Planet& p : planets) {
+        if (!p.destroyed && !(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.vx) &&
+                              std::isfinite(p.vy))) {
+            p.destroyed = true;
+        }
+    }
     gatherMassesAndRadii(n);
     for (int step = 0; step < plan.subSteps; step++) {
         subStep(n, bhCount, plan.subTimeStep);

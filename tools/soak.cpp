@@ -1,0 +1,240 @@
+// The soak run: the whole program headless, the default system plus 43 asteroids at time speed
+// 50, for a number of frames with random key turns mixed in. Checks the world's invariants after
+// every turn and that memory stays within what the trails hold plus a fixed margin; prints
+// frames per second and peak memory.
+//
+//   quillmere-soak FRAMES SEED [full-trail]
+//
+// With full-trail, the outermost planet starts with a trail 1000 points short of MAX_TRAIL, so
+// that the program trims a real, full-length trail during the run (about 160 MB more memory).
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/turn.h"
+#include "fuzz/invariants.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/testing.h"
+#include "render/view.h"
+#include "world/asteroid.h"
+#include "world/catalogue.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr long QUIET_FRAMES = 2000;  // no key turns at first, so a full trail is trimmed early
+constexpr int EVENT_ODDS = 500;      // a key turn starts in one frame out of this many
+constexpr double MARGIN_BYTES = 64.0 * 1024 * 1024;
+
+ScriptedInput input;
+std::vector<int> sleeps;
+std::mt19937 rng;
+
+long currentRssBytes() {
+    long pages = 0, resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f != nullptr) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * 4096;
+}
+
+long peakRssBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024L;
+}
+
+double heldTrailBytes() {
+    double bytes = 0;
+    for (const Planet& p : planets) {
+        bytes += static_cast<double>(p.trailX.capacity() + p.trailY.capacity()) * sizeof(double);
+    }
+    return bytes;
+}
+
+int pick(int n) {
+    return static_cast<int>(rng() % static_cast<unsigned>(n));
+}
+
+long frame = 0;
+long trims = 0;
+long keyEvents = 0;
+std::size_t watchedSize = 0;  // the full trail's length in the last frame
+int watched = -1;             // the body holding it, or -1
+double maxTrailBytes = 0;
+
+// One turn with these keys down and the cursor here.
+void turn(std::initializer_list<int> keys, int x = 0, int y = 0) {
+    input.keysDown = keys;
+    input.cursor = POINT{x, y};
+    sleeps.clear();
+    runTurn();
+    frame++;
+    checkInvariants(frame);
+    if (watched >= 0 && watched < static_cast<int>(planets.size())) {
+        const std::size_t size = planets[watched].trailX.size();
+        if (size < watchedSize && size == static_cast<std::size_t>(MAX_TRAIL) - 999999)
+            trims++;
+        watchedSize = size;
+    }
+    if (frame % 1000 == 0) {
+        const double held = heldTrailBytes();
+        if (held > maxTrailBytes)
+            maxTrailBytes = held;
+    }
+}
+
+// A living body's screen position, for clicks in the menu; the Sun's when none is left.
+POINT someBodyOnScreen() {
+    std::vector<int> living;
+    for (int i = 0; i < static_cast<int>(planets.size()); i++) {
+        if (!planets[i].destroyed)
+            living.push_back(i);
+    }
+    if (living.empty())
+        return POINT{400, 300};
+    const Planet& p = planets[living[pick(static_cast<int>(living.size()))]];
+    const ScreenPoint s = worldToScreen(p.x, p.y);
+    // A body flung far away is clicked at the Sun instead; the click then simply selects nothing.
+    if (!(std::abs(s.x) < 100000 && std::abs(s.y) < 100000))
+        return POINT{400, 300};
+    return POINT{static_cast<int>(s.x), static_cast<int>(s.y)};
+}
+
+void refillAsteroids() {
+    while (planets.size() < static_cast<std::size_t>(MAX_BODIES)) turn({'F'});
+}
+
+// One random key turn, or a short sequence of them when a mode is opened and closed again.
+void keyEvent() {
+    keyEvents++;
+    const int roll = pick(100);
+    if (roll < 10) {
+        turn({VK_LEFT});
+    } else if (roll < 20) {
+        turn({VK_RIGHT});
+    } else if (roll < 40) {
+        const int keys[] = {'W', 'A', 'S', 'D'};
+        turn({keys[pick(4)]});
+    } else if (roll < 45) {
+        turn({'M'});
+    } else if (roll < 50) {
+        turn({'F'});
+    } else if (roll < 60) {
+        turn({VK_ESCAPE});  // pause, then continue
+        turn({});
+        turn({VK_ESCAPE});
+    } else if (roll < 70) {
+        turn({'Q'});  // the manual, then back
+        turn({});
+        turn({'Q'});
+    } else if (roll < 95) {
+        // The menu: pick a body, press one of its four buttons a few times, close it.
+        turn({'E'});
+        const POINT body = someBodyOnScreen();
+        turn({VK_LBUTTON}, body.x, body.y);
+        const POINT buttons[] = {{585, 380}, {625, 380}, {585, 405}, {625, 405}};
+        const POINT button = buttons[pick(4)];
+        for (int k = pick(5); k > 0; k--) turn({VK_LBUTTON}, button.x, button.y);
+        turn({'E'});
+    } else if (roll < 98) {
+        turn({VK_SPACE});  // every trail emptied, every body back on a circular orbit
+    } else {
+        turn({VK_RETURN});  // the initial system again, then the asteroids again
+        watched = -1;
+        refillAsteroids();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s FRAMES SEED [full-trail]\n", argv[0]);
+        return 2;
+    }
+    const long frames = std::atol(argv[1]);
+    const unsigned seed = static_cast<unsigned>(std::atol(argv[2]));
+    const bool fullTrail = argc > 3 && std::strcmp(argv[3], "full-trail") == 0;
+    rng.seed(seed);
+    std::srand(seed);
+
+    setHeadless(true);
+    initgraph(WIDTH, HEIGHT, 0);
+    BeginBatchDraw();
+    useScriptedInput(&input);
+    recordSleeps(&sleeps);
+    runTurn();  // fonts and caches warmed up before there is a world
+    const long fixedRss = currentRssBytes();
+
+    G = 100;
+    planetCount = 7;
+    initSun();
+    initBlackHoles();
+    initPlanets();
+    timeScale = 50;
+    refillAsteroids();
+
+    if (fullTrail) {
+        watched = 0;
+        for (int i = 1; i < static_cast<int>(planets.size()); i++) {
+            if (planets[i].isAsteroid)
+                break;
+            watched = i;  // the outermost catalogue planet
+        }
+        Planet& p = planets[watched];
+        p.trailX.reserve(MAX_TRAIL + 1);
+        p.trailY.reserve(MAX_TRAIL + 1);
+        p.trailX.assign(MAX_TRAIL - 1000, p.x);
+        p.trailY.assign(MAX_TRAIL - 1000, p.y);
+        watchedSize = p.trailX.size();
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    while (frame < frames) {
+        if (frame >= QUIET_FRAMES && pick(EVENT_ODDS) == 0) {
+            keyEvent();
+        } else {
+            turn({});
+        }
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    maxTrailBytes = std::max(maxTrailBytes, heldTrailBytes());
+
+    int living = 0;
+    for (const Planet& p : planets) living += p.destroyed ? 0 : 1;
+    const double peak = static_cast<double>(peakRssBytes());
+    const double bound = static_cast<double>(fixedRss) + 1.5 * maxTrailBytes + MARGIN_BYTES;
+    const double mib = 1024.0 * 1024.0;
+    std::printf("frames %ld in %.1f s: %.0f frames per second\n", frame, seconds, frame / seconds);
+    std::printf(
+        "peak memory %.1f MiB (before the world %.1f MiB, most held by trails %.1f MiB, "
+        "bound %.1f MiB)\n",
+        peak / mib, fixedRss / mib, maxTrailBytes / mib, bound / mib);
+    std::printf("key turns %ld, bodies %zu, living %d, full-length trims %ld\n", keyEvents,
+                planets.size(), living, trims);
+
+    bool ok = true;
+    if (peak > bound) {
+        std::fprintf(stderr, "memory grew beyond what the trails hold\n");
+        ok = false;
+    }
+    if (fullTrail && trims == 0) {
+        std::fprintf(stderr, "the full trail was never trimmed\n");
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
