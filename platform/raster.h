@@ -72,36 +72,30 @@ inline LineWalk beginLineWalk(std::int32_t x0, std::int32_t y0, std::int32_t x1,
 // Calls plot(x, y) for each pixel of the walk, in order along the major axis.
 template <class Plot>
 inline void walkLine(LineWalk w, Plot&& plot) {
-    std::int64_t major = w.major;
-    std::int64_t minor = w.minor;
-    std::int64_t rem = w.rem;
-    const std::int64_t inc = w.inc;
-    const std::int64_t den = w.den;
-    // |inc| <= den, so the minor coordinate moves by at most one pixel per step.
+    // One loop for both orientations; the orientation is decided once, outside it.
+    const auto walk = [&w](auto&& plotMajorMinor) {
+        std::int64_t major = w.major;
+        std::int64_t minor = w.minor;
+        std::int64_t rem = w.rem;
+        const std::int64_t inc = w.inc;
+        const std::int64_t den = w.den;
+        // |inc| <= den, so the minor coordinate moves by at most one pixel per step.
+        for (std::int64_t i = 0; i < w.count; ++i, ++major) {
+            plotMajorMinor(major, minor);
+            rem += inc;
+            if (rem >= den) {
+                rem -= den;
+                ++minor;
+            } else if (rem < 0) {
+                rem += den;
+                --minor;
+            }
+        }
+    };
     if (w.xMajor) {
-        for (std::int64_t i = 0; i < w.count; ++i, ++major) {
-            plot(major, minor);
-            rem += inc;
-            if (rem >= den) {
-                rem -= den;
-                ++minor;
-            } else if (rem < 0) {
-                rem += den;
-                --minor;
-            }
-        }
+        walk([&plot](std::int64_t major, std::int64_t minor) { plot(major, minor); });
     } else {
-        for (std::int64_t i = 0; i < w.count; ++i, ++major) {
-            plot(minor, major);
-            rem += inc;
-            if (rem >= den) {
-                rem -= den;
-                ++minor;
-            } else if (rem < 0) {
-                rem += den;
-                --minor;
-            }
-        }
+        walk([&plot](std::int64_t major, std::int64_t minor) { plot(minor, major); });
     }
 }
 
