@@ -174,6 +174,9 @@ shot "$work/restarted-again.png"
 check "Enter restores the initial screen" same_outside "$work/restarted-again.png" "$work/restarted.png" "0,0 0,0"
 
 # --- closing the window ----------------------------------------------------------------------
+# Held, M pauses 150 ms in every turn, so the close request arrives during a pause.
+xdotool keydown m
+sleep 0.3
 "$xclose" "$wid"
 status=0
 for _ in $(seq 100); do
@@ -186,6 +189,7 @@ else
     wait "$pid" || status=$?
 fi
 pid=""
+xdotool keyup m
 echo "exit status: $status"
 check "closing the window ends the program with status 0" [ "$status" -eq 0 ]
 
