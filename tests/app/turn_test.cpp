@@ -121,6 +121,89 @@ TEST_F(TurnTest, EscapeHeldWithEnterRestartsThenPauses) {
     EXPECT_EQ(sleeps, (std::vector<int>{300, 200}));
 }
 
+TEST_F(TurnTest, RestartPutsEveryChangedValueBackAndKeepsBothAnswers) {
+    // Answers other than the fixture's, and the system they build, for comparison afterwards.
+    G = 2500;
+    planetCount = 12;
+    initPlanets();
+    const std::vector<Planet> initial = planets;
+
+    enum class Overlay { MenuPaused, ManualPaused, Manual };
+    for (Overlay overlay : {Overlay::MenuPaused, Overlay::ManualPaused, Overlay::Manual}) {
+        planets = initial;
+        // Asteroids, trails, a destroyed and a struck body, played through the keys and physics.
+        hold({'F'});
+        runTurn();
+        runTurn();
+        release();
+        runTurn();
+        ASSERT_EQ(planets.size(), 14u);
+        ASSERT_EQ(planets[0].trailX.size(), 3u);
+        planets[1].destroyed = true;
+        planets[3].color = 0x64C8FF;
+        // The Sun grown and a black hole placed in the menu, a planet selected, placing left on.
+        hold({'E'});
+        runTurn();
+        hold({'S'});
+        runTurn();
+        runTurn();
+        ASSERT_DOUBLE_EQ(sun.radius, 7.5 * 1.1 * 1.1);
+        hold({'B', VK_LBUTTON});
+        cursorAt(100, 100);
+        runTurn();
+        ASSERT_EQ(blackHoles.size(), 1u);
+        blackHoles.push_back(makeBlackHole(50, 60, 0.5, false));
+        selectedPlanet = 5;
+        // The view and the time speed, each away from its start.
+        timeScale = 321;
+        mapScale = 4.5;
+        viewOffsetX = 40;
+        viewOffsetY = -24;
+        paused = overlay != Overlay::Manual;
+        menuOpen = overlay == Overlay::MenuPaused;
+        manualOpen = !menuOpen;
+        ASSERT_TRUE(placingBlackHole);
+
+        sleeps.clear();
+        hold({VK_RETURN});
+        handleGlobalKeys();
+
+        const int mode = static_cast<int>(overlay);
+        EXPECT_EQ(sleeps, std::vector<int>{300}) << mode;
+        EXPECT_EQ(viewOffsetX, 0) << mode;
+        EXPECT_EQ(viewOffsetY, 0) << mode;
+        EXPECT_EQ(mapScale, 1.0) << mode;
+        EXPECT_EQ(timeScale, 50.0) << mode;
+        EXPECT_FALSE(paused) << mode;
+        EXPECT_FALSE(menuOpen) << mode;
+        EXPECT_FALSE(manualOpen) << mode;
+        EXPECT_EQ(selectedPlanet, -1) << mode;
+        EXPECT_FALSE(placingBlackHole) << mode;
+        EXPECT_TRUE(blackHoles.empty()) << mode;
+        EXPECT_EQ(sun.x, 400) << mode;
+        EXPECT_EQ(sun.y, 300) << mode;
+        EXPECT_EQ(sun.radius, 7.5) << mode;
+        EXPECT_EQ(sun.mass, 10000) << mode;
+        EXPECT_EQ(sun.color, 0x55FFFFu) << mode;
+        // Both answers kept, and the fixed settings untouched.
+        EXPECT_EQ(G, 2500) << mode;
+        EXPECT_EQ(planetCount, 12) << mode;
+        EXPECT_EQ(scale, 0.3) << mode;
+        EXPECT_EQ(timeStep, 0.0001) << mode;
+        // The same twelve bodies as the answers built at the start, bit for bit.
+        ASSERT_EQ(planets.size(), 12u) << mode;
+        for (size_t i = 0; i < planets.size(); i++) {
+            const Planet& p = planets[i];
+            const Planet& q = initial[i];
+            EXPECT_TRUE(p.x == q.x && p.y == q.y && p.vx == q.vx && p.vy == q.vy &&
+                        p.radius == q.radius && p.mass == q.mass && p.color == q.color)
+                << mode << " body " << i;
+            EXPECT_TRUE(p.trailX.empty() && p.trailY.empty()) << mode << " body " << i;
+            EXPECT_FALSE(p.destroyed || p.isAsteroid) << mode << " body " << i;
+        }
+    }
+}
+
 TEST_F(TurnTest, LaunchResetAndRestartActInEveryMode) {
     struct Mode {
         const char* name;

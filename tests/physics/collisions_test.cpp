@@ -57,23 +57,51 @@ TEST_F(CollisionsTest, SlightlyCloserPairIsPushedApartToTouching) {
     EXPECT_NEAR(planets[1].x, bx + 0.5e-9, 1e-12);
 }
 
-TEST_F(CollisionsTest, SeparatingPairIsOnlyPushed) {
-    // Overlapping by 1 but moving apart; an asteroid is involved, yet nothing changes colour.
-    Planet a = makeBody(100, 100, -2, 1, 1.5, 1);
-    a.isAsteroid = true;
-    a.color = GREY;
-    const Planet b = makeBody(102, 100, 3, 1, 1.5, 1000);
-    planets = {a, b};
-    handleCollisions();
-    EXPECT_DOUBLE_EQ(planets[0].x, 99.5);
-    EXPECT_DOUBLE_EQ(planets[1].x, 102.5);
-    EXPECT_EQ(planets[0].y, 100);
-    EXPECT_EQ(bits(planets[0].vx), bits(a.vx));
-    EXPECT_EQ(bits(planets[0].vy), bits(a.vy));
-    EXPECT_EQ(bits(planets[1].vx), bits(b.vx));
-    EXPECT_EQ(bits(planets[1].vy), bits(b.vy));
-    EXPECT_EQ(planets[0].color, GREY);
-    EXPECT_EQ(planets[1].color, b.color);
+// Overlapping pairs whose closing speed along the normal is zero or negative: each body is
+// pushed by half the overlap, but no velocity changes, and an asteroid in the pair marks nothing.
+TEST_F(CollisionsTest, OverlappingPairThatIsNotApproachingIsOnlyPushed) {
+    struct Case {
+        const char* what;
+        Planet a, b;
+        bool aAsteroid, bAsteroid;
+        double ax, ay, bx, by;  // after the push
+    };
+    // Radii 1.5 each: along an axis the centres are 2 apart, overlap 1; on the diagonal
+    // (1.2, 1.6) they are 2 apart as well, with the normal (0.6, 0.8).
+    const Case cases[] = {
+        {"moving apart along the normal", makeBody(100, 100, -2, 1, 1.5, 1, GREY),
+         makeBody(102, 100, 3, 1, 1.5, 1000), true, false, 99.5, 100, 102.5, 100},
+        {"equal velocities", makeBody(100, 100, 4, -3), makeBody(102, 100, 4, -3, 1.5, 100, GREY),
+         false, true, 99.5, 100, 102.5, 100},
+        {"both at rest", makeBody(100, 100, 0, 0, 1.5, 100, GREY), makeBody(101.2, 101.6), true,
+         false, 99.7, 99.6, 101.5, 102},
+        {"sliding past along the tangent", makeBody(100, 100, 0, 5, 1.5, 10, GREY),
+         makeBody(102, 100, 0, -5), true, false, 99.5, 100, 102.5, 100},
+        {"moving apart at a slant", makeBody(100, 100, -1, 0),
+         makeBody(101.2, 101.6, 0.5, 0.2, 1.5, 100, GREY), false, true, 99.7, 99.6, 101.5, 102},
+        {"both moving the same way, the front one faster", makeBody(100, 100, 0, 1, 1.5, 100, GREY),
+         makeBody(100, 102, 0, 3), true, false, 100, 99.5, 100, 102.5},
+    };
+    for (const Case& c : cases) {
+        Planet a = c.a;
+        Planet b = c.b;
+        a.isAsteroid = c.aAsteroid;
+        b.isAsteroid = c.bAsteroid;
+        planets = {a, b};
+        handleCollisions();
+        const Planet& a2 = planets[0];
+        const Planet& b2 = planets[1];
+        EXPECT_NEAR(a2.x, c.ax, 1e-12) << c.what;
+        EXPECT_NEAR(a2.y, c.ay, 1e-12) << c.what;
+        EXPECT_NEAR(b2.x, c.bx, 1e-12) << c.what;
+        EXPECT_NEAR(b2.y, c.by, 1e-12) << c.what;
+        EXPECT_EQ(bits(a2.vx), bits(a.vx)) << c.what;
+        EXPECT_EQ(bits(a2.vy), bits(a.vy)) << c.what;
+        EXPECT_EQ(bits(b2.vx), bits(b.vx)) << c.what;
+        EXPECT_EQ(bits(b2.vy), bits(b.vy)) << c.what;
+        EXPECT_EQ(a2.color, a.color) << c.what;
+        EXPECT_EQ(b2.color, b.color) << c.what;
+    }
 }
 
 TEST_F(CollisionsTest, HeadOnEqualMassesLeaveAtThreeTenthsOfTheirSpeed) {

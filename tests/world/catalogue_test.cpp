@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fixtures.h"
 
 namespace {
@@ -37,6 +39,75 @@ TEST_F(CatalogueTest, RowsStartOnTheirOrbitsAtGravity100) {
     EXPECT_EQ(planets[29].color, 0xB4FFB4u);
     // Rows 21 and 25 share a colour.
     EXPECT_EQ(planets[21].color, planets[25].color);
+}
+
+// The thirty rows as the catalogue is documented, typed out by hand: dist and radius as
+// multiples of the size unit, then mass, colour (0xBBGGRR), angle, eccentricity, angleOffset.
+struct DocumentedRow {
+    double distUnits, radiusUnits, mass;
+    COLORREF color;
+    double angle, eccentricity, angleOffset;
+};
+constexpr DocumentedRow DOCUMENTED_ROWS[CATALOGUE_SIZE] = {
+    {100, 4, 100, 0x3232C8, 0.0, 0.0, 0.0},      {140, 5, 150, 0x32C832, 1.2, 0.02, 0.3},
+    {180, 5, 200, 0xC83232, 2.5, -0.01, -0.2},   {220, 6, 250, 0x32C8C8, 3.8, 0.015, 0.5},
+    {260, 6, 300, 0xC832C8, 4.9, -0.02, -0.4},   {300, 7, 400, 0xC8C832, 0.7, 0.01, 0.6},
+    {340, 7, 500, 0x3296C8, 1.8, -0.015, -0.3},  {120, 4, 110, 0x6464FF, 3.5, 0.02, 0.1},
+    {160, 5, 180, 0x64FF64, 4.2, -0.02, -0.1},   {200, 5, 220, 0xFF6464, 1.0, 0.025, 0.4},
+    {240, 6, 280, 0x64FFFF, 2.8, -0.015, -0.5},  {280, 6, 350, 0xFF64FF, 4.0, 0.02, 0.3},
+    {320, 7, 450, 0xFFFF64, 5.5, -0.01, -0.2},   {360, 7, 550, 0x64C8FF, 1.3, 0.025, 0.5},
+    {130, 4, 130, 0x9696FF, 4.5, -0.03, 0.1},    {170, 5, 160, 0x96FF96, 0.8, 0.02, -0.3},
+    {210, 5, 210, 0xFF9696, 5.8, -0.015, 0.6},   {250, 6, 270, 0x96FFFF, 3.0, 0.025, -0.4},
+    {290, 6, 330, 0xFF96FF, 1.0, -0.02, 0.2},    {330, 7, 430, 0xFFFF96, 4.0, 0.01, -0.5},
+    {370, 7, 580, 0x96DCFF, 2.5, -0.025, 0.4},   {110, 4, 120, 0xC864C8, 5.2, 0.02, -0.1},
+    {155, 5, 140, 0x64C864, 1.8, -0.025, 0.5},   {195, 5, 190, 0xC86464, 4.8, 0.015, -0.2},
+    {230, 6, 240, 0x64C8C8, 0.5, -0.02, 0.3},    {270, 6, 300, 0xC864C8, 3.7, 0.025, -0.6},
+    {310, 7, 420, 0xC8C864, 5.9, -0.015, 0.1},   {350, 7, 530, 0x64B4C8, 1.2, 0.02, -0.3},
+    {380, 8, 600, 0xB4B4FF, 4.5, -0.02, 0.5},    {400, 8, 650, 0xB4FFB4, 2.8, 0.015, -0.4},
+};
+
+TEST_F(CatalogueTest, EveryRowHoldsItsDocumentedValues) {
+    const std::vector<PlanetData> data = buildCatalogue();
+    ASSERT_EQ(data.size(), static_cast<size_t>(CATALOGUE_SIZE));
+    for (int i = 0; i < CATALOGUE_SIZE; i++) {
+        const DocumentedRow& want = DOCUMENTED_ROWS[i];
+        const PlanetData& row = data[i];
+        // Whole multiples of the size unit, evaluated from it: exactly unit times multiplier.
+        EXPECT_EQ(row.dist, want.distUnits * 0.3) << "row " << i;
+        EXPECT_EQ(row.radius, want.radiusUnits * 0.3) << "row " << i;
+        EXPECT_EQ(row.mass, want.mass) << "row " << i;
+        EXPECT_EQ(row.color, want.color) << "row " << i;
+        EXPECT_EQ(row.angle, want.angle) << "row " << i;
+        EXPECT_EQ(row.eccentricity, want.eccentricity) << "row " << i;
+        EXPECT_EQ(row.angleOffset, want.angleOffset) << "row " << i;
+    }
+}
+
+// The bodies built from the thirty rows, seen from outside: where each stands, how fast and in
+// which direction it starts, and what it copied from its row.
+TEST_F(CatalogueTest, EveryBodyStartsWhereItsDocumentedRowPutsIt) {
+    G = 2500;
+    planetCount = 30;
+    initPlanets();
+    ASSERT_EQ(planets.size(), static_cast<size_t>(CATALOGUE_SIZE));
+    const double pi = std::acos(-1.0);
+    // The difference of two angles folded into (-pi, pi].
+    const auto turn = [pi](double a, double b) { return std::remainder(a - b, 2 * pi); };
+    for (int i = 0; i < CATALOGUE_SIZE; i++) {
+        const DocumentedRow& want = DOCUMENTED_ROWS[i];
+        const Planet& p = planets[i];
+        const double dist = want.distUnits * 0.3;
+        EXPECT_NEAR(std::hypot(p.x - 400, p.y - 300), dist, 1e-9) << "row " << i;
+        EXPECT_NEAR(turn(std::atan2(p.y - 300, p.x - 400), want.angle), 0, 1e-12) << "row " << i;
+        const double speed = std::sqrt(10000 * 2500 / dist) * (1 + want.eccentricity * 0.3);
+        EXPECT_NEAR(std::hypot(p.vx, p.vy), speed, 1e-9) << "row " << i;
+        // A quarter turn ahead of the position (clockwise on the screen), tilted by the offset.
+        const double heading = want.angle + pi / 2 + want.angleOffset * 0.15;
+        EXPECT_NEAR(turn(std::atan2(p.vy, p.vx), heading), 0, 1e-12) << "row " << i;
+        EXPECT_EQ(p.radius, want.radiusUnits * 0.3) << "row " << i;
+        EXPECT_EQ(p.mass, want.mass) << "row " << i;
+        EXPECT_EQ(p.color, want.color) << "row " << i;
+    }
 }
 
 TEST_F(CatalogueTest, CountTakesTheFirstRowsInOrder) {
