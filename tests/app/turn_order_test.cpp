@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iomanip>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -73,20 +74,20 @@ struct TurnResult {
 };
 
 void PrintTo(const TurnResult& r, std::ostream* os) {
-    *os << "{timeScale " << r.timeScale << ", mapScale " << r.mapScale << ", offset ("
-        << r.viewOffsetX << ", " << r.viewOffsetY << "), paused " << r.paused << ", menu "
-        << r.menuOpen << ", manual " << r.manualOpen << ", selected " << r.selected
+    *os << std::setprecision(17) << "{timeScale " << r.timeScale << ", mapScale " << r.mapScale
+        << ", offset (" << r.viewOffsetX << ", " << r.viewOffsetY << "), paused " << r.paused
+        << ", menu " << r.menuOpen << ", manual " << r.manualOpen << ", selected " << r.selected
         << ", placing " << r.placing << ", bodies " << r.bodies << ", asteroids " << r.asteroids
         << ", black holes " << r.blackHoles << ", sun radius " << r.sunRadius << ", trail "
         << r.trailPoints << ", sleeps {";
-    for (int s : r.sleeps) {
-        *os << s << ",";
+    for (size_t i = 0; i < r.sleeps.size(); i++) {
+        *os << (i > 0 ? ", " : "") << r.sleeps[i];
     }
     *os << "}}";
 }
 
 class TurnOrderTest : public AppTest {
-protected:
+   protected:
     TurnResult result() const {
         return {timeScale,
                 mapScale,
@@ -300,24 +301,44 @@ TEST_F(TurnOrderTest, EveryKeyPausesItsTurnForItsTimeInEveryMode) {
         std::vector<int> sleeps;
     };
     const Case cases[] = {
-        {"a launch refused at fifty bodies", Mode::Running,
-         [] { planets.resize(MAX_BODIES, makeBody(0, 0)); }, {'F'}, {100, 100}, {200, 5}},
-        {"a click on the panel is not a pick", Mode::Menu, [] {}, {VK_LBUTTON}, {600, 100},
+        {"a launch refused at fifty bodies",
+         Mode::Running,
+         [] { planets.resize(MAX_BODIES, makeBody(0, 0)); },
+         {'F'},
+         {100, 100},
          {200, 5}},
-        {"a click on speed [+] of the selected planet", Mode::Menu, [] { selectedPlanet = 2; },
-         {VK_LBUTTON}, ON_SPEED_UP, {200, 200, 5}},
+        {"a click on the panel is not a pick",
+         Mode::Menu,
+         [] {},
+         {VK_LBUTTON},
+         {600, 100},
+         {200, 5}},
+        {"a click on speed [+] of the selected planet",
+         Mode::Menu,
+         [] { selectedPlanet = 2; },
+         {VK_LBUTTON},
+         ON_SPEED_UP,
+         {200, 200, 5}},
         {"a placing click", Mode::MenuPlacing, [] {}, {VK_LBUTTON}, {100, 100}, {300, 5}},
-        {"a placing click refused at a hundred black holes", Mode::MenuPlacing,
-         [] { addActiveBlackHoles(MAX_BLACK_HOLES); }, {VK_LBUTTON}, {100, 100}, {300, 5}},
-        {"B with a click, placing off: pick, switch, place", Mode::Menu, [] {},
-         {'B', VK_LBUTTON}, {100, 100}, {200, 200, 300, 5}},
+        {"a placing click refused at a hundred black holes",
+         Mode::MenuPlacing,
+         [] { addActiveBlackHoles(MAX_BLACK_HOLES); },
+         {VK_LBUTTON},
+         {100, 100},
+         {300, 5}},
+        {"B with a click, placing off: pick, switch, place",
+         Mode::Menu,
+         [] {},
+         {'B', VK_LBUTTON},
+         {100, 100},
+         {200, 200, 300, 5}},
         // All global rows in order, the restart leaving the menu closed and placing off, so that
         // E opens the menu and then all seven menu rows act in order, the last placing.
         {"every key at once",
          Mode::Running,
          [] {},
-         {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, 'W', 'S', 'A', 'D', 'M', 'F', VK_RETURN, VK_RSHIFT,
-          VK_SPACE, VK_ESCAPE, 'Q', 'E', VK_LBUTTON, 'B', 'N', 'X', 'R'},
+         {VK_UP,     VK_DOWN,  VK_LEFT,   VK_RIGHT, 'W', 'S',        'A', 'D', 'M', 'F', VK_RETURN,
+          VK_RSHIFT, VK_SPACE, VK_ESCAPE, 'Q',      'E', VK_LBUTTON, 'B', 'N', 'X', 'R'},
          {100, 100},
          {150, 200, 300, 200, 200, 200, 200, 200, 200, 200, 100, 100, 200, 300, 5}},
     };
