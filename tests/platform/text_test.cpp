@@ -119,7 +119,8 @@ TEST_F(TextTest, GlyphsReachTheFirstAndLastRowOfTheCellAndNoFurther) {
     EXPECT_EQ(renderText("宋体", 14, WHITE, text).inkOutsideCell, 0);
 }
 
-// Each "=" keeps a column of background on either side, so "===" reads as three signs.
+// Adjacent "=" are kept apart by at least one column of background, so "===" reads as three
+// signs, not as one bar.
 TEST_F(TextTest, EqualSignsOfThePauseBannerStandApart) {
     settextcolor(0x64C8FF);
     settextstyle(14, 0, "宋体");
