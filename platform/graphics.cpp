@@ -56,6 +56,7 @@ std::uint32_t toRgb(COLORREF c) {
     op.textColor = g.draw.textColor;
     op.lineThickness = g.draw.lineThickness;
     op.textHeight = g.draw.textHeight;
+    op.textFace = g.draw.textFace;
     if (text != nullptr)
         op.text = text;
     g.recorder->push_back(std::move(op));

@@ -35,6 +35,7 @@ struct DrawOp {
     COLORREF textColor = 0;
     int lineThickness = 1;
     int textHeight = 0;
+    std::string textFace;  // as handed to settextstyle
     std::string text;
 };
 // While set, every primitive is appended here (and still drawn).

@@ -26,6 +26,7 @@ struct CachedText {
     std::vector<std::uint32_t> pixels;
     int width = 0;
     int height = 0;
+    int inkOutsideCell = 0;
 };
 
 // A frame draws a few dozen strings, some with numbers that change every frame; the strings in
@@ -146,8 +147,8 @@ const FontFile& resolveFace(const std::string& face) {
     return t.faces.emplace(face, std::move(*f)).first->second;
 }
 
-// The font whose cell is `height` pixels high: the largest point size whose TTF_FontHeight
-// does not exceed it (equal to it for every height the program uses).
+// The font whose em is `height` pixels. The texts are laid out for a face without leading,
+// whose em is its cell: Chinese glyphs as wide as the cell height, Latin ones half as wide.
 TTF_Font* fontFor(const std::string& face, int height) {
     const FontFile& file = resolveFace(face);
     const auto key = std::make_pair(fontId(file), height);
@@ -158,27 +159,19 @@ TTF_Font* fontFor(const std::string& face, int height) {
         std::fprintf(stderr, "quillmere: cannot start SDL_ttf: %s\n", TTF_GetError());
         std::exit(1);
     }
-    TTF_Font* font = TTF_OpenFontIndex(file.path.c_str(), 1, file.index);
+    // SDL_ttf sizes in points at 72 dpi: one point is one pixel of em.
+    TTF_Font* font = TTF_OpenFontIndex(file.path.c_str(), std::max(height, 1), file.index);
     if (font == nullptr) {
         std::fprintf(stderr, "quillmere: cannot open font %s: %s\n", file.path.c_str(),
                      TTF_GetError());
         std::exit(1);
     }
-    // Light hinting keeps the unhinted advances: Latin glyphs stay exactly half as wide as
-    // Chinese ones, so texts laid out in columns line up.
+    // Light hinting keeps the face's own advances and stroke heights. At an em of 14, 18 and 22
+    // pixels the advances are whole pixels, a Latin glyph exactly half a Chinese one, so texts
+    // laid out in columns line up; at 9 a Latin glyph advances 4.5 pixels. (Hinting for one-bit
+    // or normal rendering would round that up, but stretches some Chinese glyphs taller than the
+    // em at 9 pixels.)
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    int best = 1;
-    for (int pt = 1; pt <= 4 * height + 8; ++pt) {
-        if (TTF_SetFontSize(font, pt) != 0)
-            break;
-        const int h = TTF_FontHeight(font);
-        if (h > height)
-            break;
-        best = pt;
-        if (h == height)
-            break;
-    }
-    TTF_SetFontSize(font, best);
     t.fonts.emplace(key, font);
     return font;
 }
@@ -198,17 +191,29 @@ CachedText render(TTF_Font* font, int height, COLORREF color, const char* text) 
     SDL_FreeSurface(shaded);
     if (rgb == nullptr)
         return out;
-    // The box is exactly one cell high; rows the glyphs leave free stay black.
+    // The box is exactly one cell high and the cell is the em: the baseline stands the face's
+    // descent above the cell's bottom, so descenders, brackets and parentheses stay inside.
+    // SDL_ttf starts the string `ascent` rows above the baseline; that ascent is rounded up, and
+    // its top row lies above the em and is left out (the Ming face draws nothing there in any of
+    // the program's texts). Rows the glyphs leave free stay black; ink that would still fall
+    // outside the cell is counted, so tests can show that no text loses a visible part.
+    const int descent = std::abs(TTF_FontDescent(font));
+    const int cellTop = TTF_FontAscent(font) - (height - descent);
     out.width = rgb->w;
     out.height = std::max(height, 0);
     out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
     SDL_LockSurface(rgb);
-    const int rows = std::min(rgb->h, out.height);
-    for (int y = 0; y < rows; ++y) {
+    for (int y = 0; y < rgb->h; ++y) {
         const auto* src = reinterpret_cast<const std::uint32_t*>(
             static_cast<const Uint8*>(rgb->pixels) + static_cast<std::size_t>(y) * rgb->pitch);
-        std::transform(src, src + out.width, out.pixels.begin() + std::size_t(y) * out.width,
-                       [](std::uint32_t p) { return p & 0xFFFFFFu; });
+        const int row = y - cellTop;
+        if (row >= 0 && row < out.height) {
+            std::transform(src, src + out.width, out.pixels.begin() + std::size_t(row) * out.width,
+                           [](std::uint32_t p) { return p & 0xFFFFFFu; });
+        } else {
+            out.inkOutsideCell += static_cast<int>(std::count_if(
+                src, src + out.width, [](std::uint32_t p) { return (p & 0xFFFFFFu) != 0; }));
+        }
     }
     SDL_UnlockSurface(rgb);
     SDL_FreeSurface(rgb);
@@ -242,5 +247,5 @@ RenderedText renderText(const std::string& face, int height, COLORREF color, con
         it = t.cache.emplace(key, std::move(rendered)).first;
     }
     CachedText& c = it->second;
-    return {c.pixels.empty() ? nullptr : c.pixels.data(), c.width, c.height};
+    return {c.pixels.empty() ? nullptr : c.pixels.data(), c.width, c.height, c.inkOutsideCell};
 }

@@ -12,11 +12,13 @@ struct RenderedText {
     std::uint32_t* pixels;  // width * height, row-major; null when the box is empty
     int width;
     int height;
+    int inkOutsideCell;  // lit pixels of the glyphs that fall above or below the cell, left out
 };
 
 // Resolves `face` to an installed font file, falling back to AR PL UMing and then to any font
 // with Chinese glyphs; without one the process ends with a message and status 1.
 void requireTextFace(const std::string& face);
 
-// The box of `text` (UTF-8) in `face` at cell height `height`. Valid until the next call.
+// The box of `text` (UTF-8) in `face` at cell height `height`, which is the face's em: one
+// cell high, as wide as the glyphs advance. Valid until the next call.
 RenderedText renderText(const std::string& face, int height, COLORREF color, const char* text);

@@ -11,6 +11,7 @@
 
 #include "platform/graphics.h"
 #include "platform/testing.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -74,17 +75,72 @@ TEST_F(TextTest, BoxIsOneCellHighOpaqueAndHoldsTheGlyphs) {
     }
 }
 
-TEST_F(TextTest, LatinIsHalfAsWideAsChineseAtEveryHeight) {
-    // Texts laid out in columns (the manual) rely on this.
-    for (int height : {9, 14, 18, 22}) {
-        settextstyle(height, 0, "宋体");
-        EXPECT_EQ(textwidth("Shift+左"), textwidth("手册手册")) << height;
-        EXPECT_EQ(textwidth("Enter重开 "), textwidth("行星数量手")) << height;
+TEST_F(TextTest, CellHeightIsTheEmSoAdvancesMatchTheLayout) {
+    // Chinese glyphs as wide as the cell, Latin ones half as wide; whole texts are the sum of
+    // their advances, so the manual's columns and the status lines keep their widths.
+    struct Case {
+        int height, latin, chinese;
+        const char* text;
+        int width;
+    };
+    const Case cases[] = {
+        {14, 7, 14, "ESC暂停  Shift+右10000x Shift+左1x  E菜单 Q手册", 31 * 7 + 8 * 14},
+        {18, 9, 18, "=== 控制菜单 ===", 8 * 9 + 4 * 18},
+        {22, 11, 22, "=== 使用手册 ===", 8 * 11 + 4 * 22},
+        {9, 5, 9, "小地图", 3 * 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        settextstyle(c.height, 0, "宋体");
+        EXPECT_EQ(textwidth("W"), c.latin);
+        EXPECT_EQ(textwidth("暂"), c.chinese);
+        EXPECT_EQ(textwidth(c.text), c.width);
     }
     EXPECT_EQ(textwidth(""), 0);
-    const int small = textwidth("时间流速");
+}
+
+// The em fills the cell: the tallest Chinese glyphs reach its first row and the parentheses
+// its last, the face's descent; nothing is left outside.
+TEST_F(TextTest, GlyphsReachTheFirstAndLastRowOfTheCellAndNoFurther) {
+    whiteField();
+    settextcolor(WHITE);
     settextstyle(14, 0, "宋体");
-    EXPECT_LT(textwidth("时间流速"), small);
+    const char* text = "(暂)";
+    const int x0 = 30, y0 = 40, w = textwidth(text);
+    outtextxy(x0, y0, text);
+    auto rowLit = [&](int y) {
+        for (int x = x0; x < x0 + w; ++x)
+            if (getpixel(x, y) != 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(rowLit(y0));
+    EXPECT_TRUE(rowLit(y0 + 13));
+    EXPECT_EQ(renderText("宋体", 14, WHITE, text).inkOutsideCell, 0);
+}
+
+// Adjacent "=" are kept apart by at least one column of background, so "===" reads as three
+// signs, not as one bar.
+TEST_F(TextTest, EqualSignsOfThePauseBannerStandApart) {
+    settextcolor(0x64C8FF);
+    settextstyle(14, 0, "宋体");
+    const int x0 = 10, y0 = 90;
+    outtextxy(x0, y0, "=== 暂停 ===");
+    // Runs of columns holding ink, over the first three and the last three characters.
+    auto inkRuns = [&](int from, int to) {
+        int runs = 0;
+        bool previous = false;
+        for (int x = from; x < to; ++x) {
+            bool lit = false;
+            for (int y = y0; y < y0 + 14; ++y) lit = lit || getpixel(x, y) != 0;
+            runs += lit && !previous;
+            previous = lit;
+        }
+        return runs;
+    };
+    const int width = textwidth("=== 暂停 ===");
+    EXPECT_EQ(inkRuns(x0, x0 + 3 * 7), 3);
+    EXPECT_EQ(inkRuns(x0 + width - 3 * 7, x0 + width), 3);
 }
 
 TEST_F(TextTest, SameTextDrawsTheSamePixelsAndColourChangesThem) {

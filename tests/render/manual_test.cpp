@@ -55,6 +55,7 @@ TEST_F(ManualTest, PanelAndEveryTextInPlace) {
         EXPECT_EQ(xy(drawn[k]), (std::array<int, 2>{texts[k].x, texts[k].y})) << texts[k].text;
         EXPECT_EQ(drawn[k].textColor, texts[k].color) << texts[k].text;
         EXPECT_EQ(drawn[k].textHeight, k == 0 ? 22 : 14) << texts[k].text;
+        EXPECT_EQ(drawn[k].textFace, "宋体") << texts[k].text;
     }
 }
 
@@ -63,32 +64,7 @@ TEST_F(ManualTest, PanelAndEveryTextInPlace) {
 TEST_F(ManualTest, TextBoxesStayInsideThePanelAndClearOfEachOther) {
     drawManual();
     recordDrawOps(nullptr);
-    struct Box {
-        int left, top, right, bottom;  // inclusive
-        std::string text;
-    };
-    std::vector<Box> boxes;
-    for (const DrawOp& op : opsOf(DrawOpKind::OutTextXY)) {
-        settextstyle(op.textHeight, 0, "宋体");
-        const int w = textwidth(op.text.c_str());
-        const int h = textheight(op.text.c_str());
-        ASSERT_GT(w, 0) << op.text;
-        ASSERT_GT(h, 0) << op.text;
-        boxes.push_back({op.args[0], op.args[1], op.args[0] + w - 1, op.args[1] + h - 1, op.text});
-    }
-    for (const Box& b : boxes) {
-        EXPECT_GT(b.left, 50) << b.text;
-        EXPECT_GT(b.top, 30) << b.text;
-        EXPECT_LT(b.right, 750) << b.text;
-        EXPECT_LT(b.bottom, 570) << b.text;
-    }
-    for (std::size_t i = 0; i < boxes.size(); i++) {
-        for (std::size_t j = i + 1; j < boxes.size(); j++) {
-            const Box& a = boxes[i];
-            const Box& b = boxes[j];
-            const bool apart =
-                a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top;
-            EXPECT_TRUE(apart) << "\"" << a.text << "\" overlaps \"" << b.text << "\"";
-        }
-    }
+    std::vector<TextBox> boxes;
+    for (const DrawOp& op : opsOf(DrawOpKind::OutTextXY)) boxes.push_back(textBox(op));
+    expectInsideAndApart(boxes, {50, 30, 750, 570});
 }

@@ -133,6 +133,7 @@ TEST_F(MenuTest, PanelTitleAndKeyLines) {
     EXPECT_EQ(ops[1].text, "=== 控制菜单 ===");
     EXPECT_EQ(xy(ops[1]), (std::array<int, 2>{520, 45}));
     EXPECT_EQ(ops[1].textHeight, 18);
+    EXPECT_EQ(ops[1].textFace, "宋体");
     EXPECT_EQ(ops[1].textColor, 0xFFC8C8u);
 
     for (int k = 0; k < 9; k++) {
@@ -140,6 +141,7 @@ TEST_F(MenuTest, PanelTitleAndKeyLines) {
         EXPECT_EQ(op.kind, DrawOpKind::OutTextXY);
         EXPECT_EQ(xy(op), (std::array<int, 2>{440, 85 + 28 * k})) << op.text;
         EXPECT_EQ(op.textHeight, 14);
+        EXPECT_EQ(op.textFace, "宋体");
         EXPECT_EQ(op.textColor, 0xFFC8C8u);
     }
     EXPECT_EQ(ops[2].text, "[F] 发射小行星");
@@ -194,8 +196,29 @@ TEST_F(MenuTest, RowsMoveUpWithoutASelectionAndOnlyActiveBlackHolesCount) {
                 const bool hint = k == c.rows.size() - 1;
                 EXPECT_EQ(op.textColor, hint ? 0x00C8FFu : 0x64FFFFu) << op.text;
                 EXPECT_EQ(op.textHeight, 14);
+                EXPECT_EQ(op.textFace, "宋体");
             }
             TearDown();
         }
+    }
+}
+
+// Measured with the real font, with and without a selection and with the placement hint: every
+// text lies inside the panel's border and clear of the others.
+TEST_F(MenuTest, TextBoxesStayInsideThePanelAndClearOfEachOther) {
+    for (const int selected : {4, -1}) {
+        SCOPED_TRACE(testing::Message() << "selected " << selected);
+        SetUp();
+        selectedPlanet = selected;
+        placingBlackHole = true;
+        sun.radius = 30;
+        blackHoles.assign(MAX_BLACK_HOLES, makeBlackHole(100, 100));
+        drawMenu();
+        recordDrawOps(nullptr);
+        std::vector<TextBox> boxes;
+        for (const DrawOp& op : opsOf(DrawOpKind::OutTextXY)) boxes.push_back(textBox(op));
+        EXPECT_EQ(boxes.size(), selected >= 0 ? 20u : 14u);
+        expectInsideAndApart(boxes, {420, 30, 780, 570});
+        TearDown();
     }
 }

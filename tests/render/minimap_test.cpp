@@ -43,6 +43,7 @@ TEST_F(MinimapTest, BoxDotsSunAndCaption) {
     EXPECT_EQ(xy(ops[5]), (std::array<int, 2>{695, 98}));
     EXPECT_EQ(ops[5].textColor, 0x505050u);
     EXPECT_EQ(ops[5].textHeight, 9);
+    EXPECT_EQ(ops[5].textFace, "宋体");
 }
 
 // Each black-hole dot is outlined in the line colour the one before left behind: the box's

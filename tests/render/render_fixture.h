@@ -100,6 +100,40 @@ class RenderTest : public WorldTest {
     ScriptedInput input;
 };
 
+// The box a recorded text covers, measured with the real font in the face and height it was
+// drawn with; inclusive.
+struct TextBox {
+    int left, top, right, bottom;
+    std::string text;
+};
+inline TextBox textBox(const DrawOp& op) {
+    settextstyle(op.textHeight, 0, op.textFace.c_str());
+    const int w = textwidth(op.text.c_str());
+    const int h = textheight(op.text.c_str());
+    return {op.args[0], op.args[1], op.args[0] + w - 1, op.args[1] + h - 1, op.text};
+}
+
+// Every box lies strictly inside `frame` (so a panel's border stays visible) and no two
+// overlap, so no text is cut off or covered by another's opaque box.
+inline void expectInsideAndApart(const std::vector<TextBox>& boxes, SurfaceBox frame) {
+    for (const TextBox& b : boxes) {
+        EXPECT_GT(b.right, b.left) << b.text;
+        EXPECT_GT(b.left, frame.left) << b.text;
+        EXPECT_GT(b.top, frame.top) << b.text;
+        EXPECT_LT(b.right, frame.right) << b.text;
+        EXPECT_LT(b.bottom, frame.bottom) << b.text;
+    }
+    for (std::size_t i = 0; i < boxes.size(); i++) {
+        for (std::size_t j = i + 1; j < boxes.size(); j++) {
+            const TextBox& a = boxes[i];
+            const TextBox& b = boxes[j];
+            const bool apart =
+                a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top;
+            EXPECT_TRUE(apart) << "\"" << a.text << "\" overlaps \"" << b.text << "\"";
+        }
+    }
+}
+
 // Centre and radius of a circle operation; position of a text.
 inline std::array<int, 3> xyr(const DrawOp& op) {
     return {op.args[0], op.args[1], op.args[2]};

@@ -195,7 +195,34 @@ TEST_F(SceneTest, StatusLinesCountEveryBodyAndTheDestroyedOnes) {
         EXPECT_EQ(xy(found[0]), (std::array<int, 2>{10, l.y}));
         EXPECT_EQ(found[0].textColor, 0xFFFFFFu);
         EXPECT_EQ(found[0].textHeight, 14);
+        EXPECT_EQ(found[0].textFace, "宋体");
     }
+}
+
+// Measured with the real font at the largest values the first and last lines can show: the
+// status lines and the pause banner stay left of the minimap's box (x = 690) and clear of each
+// other.
+TEST_F(SceneTest, StatusLinesStayClearOfTheMinimapAtTheirLargestValues) {
+    for (int i = 0; i < MAX_BODIES; i++) {
+        planets.push_back(makeBody(100 + 10 * i, 200));
+        planets.back().destroyed = true;
+    }
+    G = 1e8;
+    timeScale = 10000;
+    paused = true;
+    drawScene();
+    recordDrawOps(nullptr);
+
+    std::vector<TextBox> boxes;
+    for (const DrawOp& op : opsOf(DrawOpKind::OutTextXY)) {
+        if (op.text != "小地图")
+            boxes.push_back(textBox(op));
+    }
+    ASSERT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(boxes[0].text, "G = 100000000  时间流速: 10000.00x  行星: 50");
+    EXPECT_EQ(boxes[3].text, "毁灭: 50");
+    EXPECT_EQ(boxes[4].text, "=== 暂停 ===");
+    expectInsideAndApart(boxes, {0, 0, 690, HEIGHT});
 }
 
 TEST_F(SceneTest, PauseBannerAndOverlaysFollowTheModes) {
@@ -223,6 +250,7 @@ TEST_F(SceneTest, PauseBannerAndOverlaysFollowTheModes) {
             EXPECT_EQ(xy(banners[0]), (std::array<int, 2>{10, c.bannerY}));
             EXPECT_EQ(banners[0].textColor, 0x64C8FFu);
             EXPECT_EQ(banners[0].textHeight, 14);
+            EXPECT_EQ(banners[0].textFace, "宋体");
         }
         EXPECT_EQ(textOps("=== 使用手册 ===").size(), c.manual ? 1u : 0u);
         EXPECT_EQ(textOps("=== 控制菜单 ===").size(), c.menu && !c.manual ? 1u : 0u);
