@@ -23,7 +23,8 @@ bool isDigit(char c) {
 std::size_t decimalPrefixLength(const char* text) {
     const char* p = text;
     while (std::isspace(static_cast<unsigned char>(*p))) ++p;
-    if (*p == '+' || *p == '-') ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
     const char* const digits = p;
     while (isDigit(*p)) ++p;
     bool anyDigit = p != digits;
@@ -36,7 +37,8 @@ std::size_t decimalPrefixLength(const char* text) {
         return 0;
     if (*p == 'e' || *p == 'E') {
         const char* e = p + 1;
-        if (*e == '+' || *e == '-') ++e;
+        if (*e == '+' || *e == '-')
+            ++e;
         if (isDigit(*e)) {
             while (isDigit(*e)) ++e;
             p = e;

@@ -57,7 +57,7 @@ TEST_F(SelectionHighlightTest, SelectedPlanetShowsAYellowRingWhereverItsDiscAndR
         int planet;
         bool ringVisible;
     };
-    const Case cases[] = {{0, false}, {1, true}, {2, true},  {3, true},
+    const Case cases[] = {{0, false}, {1, true},  {2, true}, {3, true},
                           {4, true},  {5, false}, {6, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "planet " << c.planet);

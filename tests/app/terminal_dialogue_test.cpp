@@ -1,12 +1,11 @@
 // The real program on a pseudo-terminal: what a user sees of the start-up dialogue, and when.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -22,7 +21,7 @@ const std::string SECOND_QUESTION = "请输入行星数量 (1-50): ";
 // standard input, output and error are the terminal, which echoes what is typed. The program
 // is killed when this goes out of scope.
 class Terminal {
-public:
+   public:
     explicit Terminal(const char* path) {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
@@ -79,7 +78,7 @@ public:
     // Everything written to the terminal so far, the echo of the typed keys included.
     const std::string& screen() const { return screen_; }
 
-private:
+   private:
     template <class Done>
     bool collect(int milliseconds, Done&& done) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
