@@ -134,9 +134,9 @@ inline std::int64_t penInside(int thickness) {
 
 // Thickness t > 1 adds copies of the same line shifted along its minor axis, from
 // penInside(t) pixels up (for a flat line) or left (for a steep one) to penOutside(t) pixels
-// down or right: thickness 2 is the line and its copy one pixel down or right. A line has no
-// inside, so the pen leans the way an outline's leans outwards on the bottom and right; the
-// band has no gaps and contains the thin line.
+// down or right: thickness 2 is the line and its copy one pixel down or right (a line has no
+// outside, so it takes the side towards which a shape's outline grows at its bottom and right
+// edges). The band has no gaps and contains the thin line.
 void rasterLine(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                 std::int32_t y1, std::uint32_t color, int thickness);
 
