@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -10,10 +11,57 @@
 #include "world/catalogue.h"
 #include "world/world.h"
 
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Length of the longest leading decimal number of `text` (0 when there is none), leading blanks
+// included: an optional sign, digits with an optional fraction, at least one digit in all,
+// then an optional exponent that counts only when it has digits.
+std::size_t decimalPrefixLength(const char* text) {
+    const char* p = text;
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    const char* const digits = p;
+    while (isDigit(*p)) ++p;
+    bool anyDigit = p != digits;
+    if (*p == '.') {
+        const char* const fraction = ++p;
+        while (isDigit(*p)) ++p;
+        anyDigit = anyDigit || p != fraction;
+    }
+    if (!anyDigit)
+        return 0;
+    if (*p == 'e' || *p == 'E') {
+        const char* e = p + 1;
+        if (*e == '+' || *e == '-')
+            ++e;
+        if (isDigit(*e)) {
+            while (isDigit(*e)) ++e;
+            p = e;
+        }
+    }
+    return static_cast<std::size_t>(p - text);
+}
+
+}  // namespace
+
 double correctGravity(const std::string& answer) {
-    // strtod reads the longest leading number, as atof does, but its result is defined for any
-    // input; words spelling infinity or not-a-number come back as such and are handled below.
-    double value = std::strtod(answer.c_str(), nullptr);
+    // Only a decimal number counts: strtod alone would also read hexadecimal ("0x20" as 32),
+    // so it is handed just the decimal prefix, which it rounds exactly as atof does ("0x20"
+    // reads as 0). Without such a prefix only a word spelling infinity or not-a-number is
+    // taken from strtod; it comes back as such and is handled below.
+    const char* const text = answer.c_str();
+    const std::size_t length = decimalPrefixLength(text);
+    double value = 0;
+    if (length > 0) {
+        value = std::strtod(std::string(text, length).c_str(), nullptr);
+    } else if (const double word = std::strtod(text, nullptr); !std::isfinite(word)) {
+        value = word;
+    }
     if (std::isnan(value)) {
         // Not a number can pass neither bound test; treat it like any other non-number.
         return 100;
@@ -27,7 +75,8 @@ double correctGravity(const std::string& answer) {
 }
 
 int correctPlanetCount(const std::string& answer) {
-    // A count beyond 32 bits saturates rather than wrapping into some unrelated value.
+    // A count beyond 32 bits saturates rather than wrapping into some unrelated value. Base 10
+    // reads only decimal digits, so "0x10" is 0.
     long long value = std::strtoll(answer.c_str(), nullptr, 10);
     if (value > INT_MAX) {
         value = INT_MAX;

@@ -77,11 +77,13 @@ void markPainted(std::int64_t left, std::int64_t top, std::int64_t right, std::i
     b.bottom = std::max(b.bottom, static_cast<int>(bottom));
 }
 
-// The box of a circle or disc with its outline; the outline never reaches beyond the radius.
-void markCircle(std::int32_t cx, std::int32_t cy, std::int32_t r) {
-    if (r >= 0)
-        markPainted(std::int64_t{cx} - r, std::int64_t{cy} - r, std::int64_t{cx} + r,
-                    std::int64_t{cy} + r);
+// The box of a circle or disc with its outline; a thick outline straddles the circle and so
+// reaches beyond the radius.
+void markCircle(std::int32_t cx, std::int32_t cy, std::int32_t r, int thickness) {
+    if (r < 0)
+        return;
+    const std::int64_t reach = std::int64_t{r} + penOutside(thickness);
+    markPainted(cx - reach, cy - reach, cx + reach, cy + reach);
 }
 
 // Only tests record; the check stays inline so a trail's millions of lines do not pay a call.
@@ -196,9 +198,11 @@ void settextstyle(int height, int /*width*/, const char* face) {
 void line(double x1, double y1, double x2, double y2) {
     const std::int32_t a = toPixel(x1), b = toPixel(y1), c = toPixel(x2), d = toPixel(y2);
     record(DrawOpKind::Line, {a, b, c, d});
-    // A thick line adds copies shifted right or down.
-    markPainted(std::min(a, c), std::min(b, d), std::int64_t{std::max(a, c)} + g.draw.lineThickness,
-                std::int64_t{std::max(b, d)} + g.draw.lineThickness);
+    // A thick line adds copies shifted along its minor axis, to either side.
+    const std::int64_t before = penInside(g.draw.lineThickness);
+    const std::int64_t after = penOutside(g.draw.lineThickness);
+    markPainted(std::min(a, c) - before, std::min(b, d) - before, std::max(a, c) + after,
+                std::max(b, d) + after);
     if (g.draw.lineThickness <= 1) {
         rasterThinLine(canvas(), a, b, c, d, toRgb(g.draw.lineColor));
     } else {
@@ -209,14 +213,14 @@ void line(double x1, double y1, double x2, double y2) {
 void circle(double x, double y, double r) {
     const std::int32_t cx = toPixel(x), cy = toPixel(y), radius = toPixel(r);
     record(DrawOpKind::Circle, {cx, cy, radius, 0});
-    markCircle(cx, cy, radius);
+    markCircle(cx, cy, radius, g.draw.lineThickness);
     rasterCircle(canvas(), cx, cy, radius, toRgb(g.draw.lineColor), g.draw.lineThickness);
 }
 
 void fillcircle(double x, double y, double r) {
     const std::int32_t cx = toPixel(x), cy = toPixel(y), radius = toPixel(r);
     record(DrawOpKind::FillCircle, {cx, cy, radius, 0});
-    markCircle(cx, cy, radius);
+    markCircle(cx, cy, radius, g.draw.lineThickness);
     rasterDisc(canvas(), cx, cy, radius, toRgb(g.draw.fillColor), toRgb(g.draw.lineColor),
                g.draw.lineThickness);
 }
@@ -224,7 +228,9 @@ void fillcircle(double x, double y, double r) {
 void fillrectangle(double left, double top, double right, double bottom) {
     const std::int32_t l = toPixel(left), t = toPixel(top), r = toPixel(right), b = toPixel(bottom);
     record(DrawOpKind::FillRectangle, {l, t, r, b});
-    markPainted(std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b));
+    const std::int64_t grow = penOutside(g.draw.lineThickness);  // the outline straddles the edge
+    markPainted(std::min(l, r) - grow, std::min(t, b) - grow, std::max(l, r) + grow,
+                std::max(t, b) + grow);
     rasterRectangle(canvas(), l, t, r, b, toRgb(g.draw.fillColor), toRgb(g.draw.lineColor),
                     g.draw.lineThickness);
 }

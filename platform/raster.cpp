@@ -22,7 +22,7 @@ Int128 ceilDiv(Int128 a, Int128 b) {  // b > 0
     return q;
 }
 
-std::uint64_t isqrt(std::uint64_t n) {  // n <= 2^62
+std::uint64_t isqrt(std::uint64_t n) {  // n < 2^63
     auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n)));
     while (r * r > n) --r;
     while ((r + 1) * (r + 1) <= n) ++r;
@@ -50,12 +50,14 @@ void discRows(const Canvas& c, std::int32_t cx, std::int32_t cy, std::int32_t r,
               std::uint32_t fillColor, std::uint32_t lineColor, int thickness) {
     if (r < 0)
         return;
-    const std::int64_t s = std::int64_t{r} - std::max(thickness, 1) + 1;  // the inner disc
-    const std::int64_t yLo = std::max<std::int64_t>(std::int64_t{cy} - r, 0);
-    const std::int64_t yHi = std::min<std::int64_t>(std::int64_t{cy} + r, c.height - 1);
+    // The pen straddles the path: the outer disc reaches beyond r, the inner one stays within.
+    const std::int64_t outer = std::int64_t{r} + penOutside(thickness);
+    const std::int64_t s = std::int64_t{r} - penInside(thickness);
+    const std::int64_t yLo = std::max<std::int64_t>(std::int64_t{cy} - outer, 0);
+    const std::int64_t yHi = std::min<std::int64_t>(std::int64_t{cy} + outer, c.height - 1);
     for (std::int64_t y = yLo; y <= yHi; ++y) {
         const std::int64_t dy = y - cy;
-        const std::int64_t w = discHalfWidth(r, dy);
+        const std::int64_t w = discHalfWidth(outer, dy);
         const std::int64_t inner = interiorHalfWidth(s, dy);
         if (inner < 0) {
             span(c, y, std::int64_t{cx} - w, std::int64_t{cx} + w, lineColor);
@@ -147,19 +149,22 @@ void rasterLine(const Canvas& c, std::int32_t x0, std::int32_t y0, std::int32_t 
     const std::int64_t width = c.width;
     // Walk the base line over every position whose shifted copies can reach the canvas, and
     // paint the copies that do.
-    const std::int64_t extra = thickness - 1;
+    const std::int64_t before = penInside(thickness);
+    const std::int64_t after = penOutside(thickness);
     const bool xMajor = lineIsXMajor(x0, y0, x1, y1);
     ClipRect clip = canvasRect(c);
     const std::int64_t limit = xMajor ? c.height - 1 : c.width - 1;
     if (xMajor) {
-        clip.yMin -= extra;
+        clip.yMin -= after;
+        clip.yMax += before;
     } else {
-        clip.xMin -= extra;
+        clip.xMin -= after;
+        clip.xMax += before;
     }
     forEachLinePixel(x0, y0, x1, y1, clip, [=](std::int64_t x, std::int64_t y) {
         const std::int64_t base = xMajor ? y : x;
-        const std::int64_t from = std::max<std::int64_t>(base, 0);
-        const std::int64_t to = std::min(base + extra, limit);
+        const std::int64_t from = std::max<std::int64_t>(base - before, 0);
+        const std::int64_t to = std::min(base + after, limit);
         for (std::int64_t m = from; m <= to; ++m) {
             if (xMajor) {
                 px[m * width + x] = color;
@@ -183,11 +188,16 @@ void rasterDisc(const Canvas& c, std::int32_t cx, std::int32_t cy, std::int32_t 
 void rasterRectangle(const Canvas& c, std::int32_t left, std::int32_t top, std::int32_t right,
                      std::int32_t bottom, std::uint32_t fillColor, std::uint32_t lineColor,
                      int thickness) {
-    const std::int64_t l = std::min(left, right), r = std::max(left, right);
-    const std::int64_t t = std::min(top, bottom), b = std::max(top, bottom);
-    const std::int64_t band = std::max(thickness, 1);
-    const std::int64_t innerL = l + band, innerR = r - band;
-    const std::int64_t innerT = t + band, innerB = b - band;
+    const std::int64_t pathL = std::min(left, right), pathR = std::max(left, right);
+    const std::int64_t pathT = std::min(top, bottom), pathB = std::max(top, bottom);
+    // The pen straddles the outermost rows and columns: it reaches `grow` pixels beyond them,
+    // and the fill starts `shrink` pixels within.
+    const std::int64_t grow = penOutside(thickness);
+    const std::int64_t shrink = 1 + penInside(thickness);
+    const std::int64_t l = pathL - grow, r = pathR + grow;
+    const std::int64_t t = pathT - grow, b = pathB + grow;
+    const std::int64_t innerL = pathL + shrink, innerR = pathR - shrink;
+    const std::int64_t innerT = pathT + shrink, innerB = pathB - shrink;
     const std::int64_t yLo = std::max<std::int64_t>(t, 0);
     const std::int64_t yHi = std::min<std::int64_t>(b, c.height - 1);
     for (std::int64_t y = yLo; y <= yHi; ++y) {

@@ -122,23 +122,43 @@ inline void rasterThinLine(const Canvas& canvas, std::int32_t x0, std::int32_t y
                      [=](std::int64_t x, std::int64_t y) { px[y * width + x] = color; });
 }
 
-// Thickness t > 1 adds the same line shifted by 1 .. t-1 pixels along its minor axis (down for
-// a flat line, right for a steep one), so the band has no gaps and contains the thin line.
+// A pen of thickness t (below 1 counts as 1) is centred on the path it draws: it covers the
+// path's own pixels, penOutside(t) pixels beyond them and penInside(t) pixels within. For
+// thickness 2 that is the path and the pixels just outside it; an even pen leans outwards.
+inline std::int64_t penOutside(int thickness) {
+    return thickness > 1 ? thickness / 2 : 0;
+}
+inline std::int64_t penInside(int thickness) {
+    return thickness > 1 ? (thickness - 1) / 2 : 0;
+}
+
+// Thickness t > 1 adds copies of the same line shifted along its minor axis, from
+// penInside(t) pixels up (for a flat line) or left (for a steep one) to penOutside(t) pixels
+// down or right: thickness 2 is the line and its copy one pixel down or right (a line has no
+// outside, so it takes the side towards which a shape's outline grows at its bottom and right
+// edges). The band has no gaps and contains the thin line.
 void rasterLine(const Canvas& canvas, std::int32_t x0, std::int32_t y0, std::int32_t x1,
                 std::int32_t y1, std::uint32_t color, int thickness);
 
 // The disc of radius r is every pixel (x, y) with x² + y² <= r² + r about the centre, that is
-// within r + 1/2; radius 0 is the centre pixel and a negative radius is empty. Its outline of
-// thickness t is the disc minus the interior of the disc of radius r - t + 1, the interior being
-// the pixels whose four neighbours all belong to it; t = 1 gives the thin ring of the disc's
-// edge pixels and every thicker outline contains it.
+// within r + 1/2; radius 0 is the centre pixel and a negative radius is empty. The interior of
+// a disc is its pixels whose four neighbours all belong to it, and the path of the circle is
+// the disc minus its interior: the thin ring of the disc's edge pixels. An outline of
+// thickness t straddles that path: it is the disc of radius r + penOutside(t) minus the
+// interior of the disc of radius r - penInside(t). Thickness 2 is the disc of radius r + 1
+// minus the interior of disc r, the path and the ring just outside it, with no gaps; every
+// thicker outline contains the thin one. A negative radius draws nothing at any thickness.
 void rasterCircle(const Canvas& canvas, std::int32_t cx, std::int32_t cy, std::int32_t r,
                   std::uint32_t lineColor, int thickness);
-// The disc filled with `fillColor`, then its outline in `lineColor`.
+// The disc's fill is the interior that its outline leaves, in `fillColor`: for thickness 1 and
+// 2 the interior of disc r, so a thicker pen grows the shape rather than eating into it.
 void rasterDisc(const Canvas& canvas, std::int32_t cx, std::int32_t cy, std::int32_t r,
                 std::uint32_t fillColor, std::uint32_t lineColor, int thickness);
-// The rectangle with the inclusive corners (left, top) and (right, bottom), in either order,
-// filled with `fillColor`; its outline is the band of the outer `thickness` rows and columns.
+// The rectangle with the inclusive corners (left, top) and (right, bottom), in either order:
+// its path is its outermost rows and columns. The outline straddles the path like a circle's:
+// the rectangle grown by penOutside(t) on each side, minus the rectangle inside the path shrunk
+// by penInside(t). What it leaves inside is filled with `fillColor`. Thickness 2 adds the rows
+// and columns just outside the rectangle to its border.
 void rasterRectangle(const Canvas& canvas, std::int32_t left, std::int32_t top, std::int32_t right,
                      std::int32_t bottom, std::uint32_t fillColor, std::uint32_t lineColor,
                      int thickness);

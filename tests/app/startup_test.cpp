@@ -20,6 +20,12 @@ TEST(StartupAnswers, GravityCorrections) {
         {"50abc", 50},       {"", 100},            {"inf", 500},         {"-inf", 100},
         {"INFINITY", 500},   {"nan", 100},         {"-nan", 100},        {"1e999", 500},
         {"100000000.5", 500}, {"+25", 25},
+        // Only a decimal number is read: a hexadecimal answer stops at its leading 0.
+        {"0x20", 100},       {"0X1P30", 100},      {"-0x20", 100},       {"0x1.8p4", 100},
+        {"20x10", 20},       {" 0x20", 100},
+        // The longest decimal prefix: fraction and exponent belong to it, a bare "e" does not.
+        {"12.5e1x", 125},    {"15.e1", 150},       {".5e2", 50},         {"12e", 12},
+        {"12e+", 12},        {"1e5x", 100000},     {"  40", 40},         {"+.e5", 100},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(correctGravity(c.answer), c.expected) << "answer \"" << c.answer << "\"";
@@ -36,6 +42,7 @@ TEST(StartupAnswers, PlanetCountCorrections) {
         {"50", 50},  {"51", 50},  {"1000", 50}, {"12.9", 12}, {"40", 40},
         {"99999999999", 50},      {"-99999999999", 7},        {"2147483648", 50},
         {"99999999999999999999999", 50},                      {"7x", 7}, {"+3", 3},
+        {"0x10", 7}, {"0X1F", 7}, {"-0x10", 7},               {"12x5", 12},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(correctPlanetCount(c.answer), c.expected) << "answer \"" << c.answer << "\"";

@@ -63,6 +63,15 @@ bool lineMinorAt(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t
     return true;
 }
 
+// A pen of thickness t reaches (t - 1) / 2 pixels to one side of its path (inside a shape; up
+// or left of a line) and t / 2 to the other (outside; down or right).
+int penBefore(int t) {
+    return (t - 1) / 2;
+}
+int penAfter(int t) {
+    return t / 2;
+}
+
 // Every canvas pixel of the line, thickness t copies shifted along the minor axis: each pixel
 // is tested against the formula's value for its column (or row).
 PixelSet referenceLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, int t) {
@@ -80,7 +89,7 @@ PixelSet referenceLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::i
             if (!onLine[a])
                 continue;
             const Int128 offset = (xMajor ? y : x) - minorAt[a];
-            if (offset >= 0 && offset < t)
+            if (offset >= -penBefore(t) && offset <= penAfter(t))
                 s.insert({x, y});
         }
     }
@@ -96,12 +105,13 @@ bool inInterior(Int128 s, Int128 dx, Int128 dy) {
            inDisc(s, dx, dy - 1) && inDisc(s, dx, dy + 1);
 }
 
-// Per pixel: 0 outside, 1 outline, 2 fill.
+// Per pixel: 0 outside, 1 outline, 2 fill. The outline straddles the circle's path (the disc
+// minus its interior): it runs from the interior of a smaller disc out to a larger disc.
 int referenceDiscPixel(std::int32_t cx, std::int32_t cy, std::int32_t r, int t, int x, int y) {
     const Int128 dx = Int128{x} - cx, dy = Int128{y} - cy;
-    if (!inDisc(r, dx, dy))
+    if (r < 0 || !inDisc(Int128{r} + penAfter(t), dx, dy))
         return 0;
-    return inInterior(Int128{r} - t + 1, dx, dy) ? 2 : 1;
+    return inInterior(Int128{r} - penBefore(t), dx, dy) ? 2 : 1;
 }
 
 void expectLineMatchesReference(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
@@ -167,6 +177,12 @@ TEST(RasterLine, PaintsTheRoundedPixelsOfEachColumnOrRow) {
                          {0, 1}, {1, 2}, {2, 2}, {3, 3}, {4, 3}}},
         // clang-format on
         {20, 0, 20, 2, 2, {{20, 0}, {20, 1}, {20, 2}, {21, 0}, {21, 1}, {21, 2}}},
+        // Thickness 3 is centred: one copy on each side.
+        // clang-format off
+        {10, 10, 14, 12, 3, {{10, 9},  {11, 10}, {12, 10}, {13, 11}, {14, 11},
+                             {10, 10}, {11, 11}, {12, 11}, {13, 12}, {14, 12},
+                             {10, 11}, {11, 12}, {12, 12}, {13, 13}, {14, 13}}},
+        // clang-format on
         // Clipped at the top-left corner: only the on-canvas end remains.
         {-3, -3, 1, 1, 1, {{0, 0}, {1, 1}}},
         {799, 599, 805, 599, 1, {{799, 599}}},
@@ -208,7 +224,7 @@ TEST(RasterLine, RandomLinesAroundTheCanvasMatchTheReference) {
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> xs(-900, 1700), ys(-700, 1300);
     for (int i = 0; i < 150; ++i) {
-        expectLineMatchesReference(xs(rng), ys(rng), xs(rng), ys(rng), 1 + i % 2);
+        expectLineMatchesReference(xs(rng), ys(rng), xs(rng), ys(rng), 1 + i % 3);
     }
 }
 
@@ -231,34 +247,56 @@ TEST(RasterCircle, HandComputedShapes) {
     EXPECT_TRUE(pixelsOf(none, LINE).empty());
     EXPECT_TRUE(pixelsOf(none, FILL).empty());
 
-    // Radius 3, outline 2: only the 3 x 3 core keeps the fill; the band is 4-connected.
+    // Radius 1, outline 2 (a default planet's disc at zoom 1): the fill keeps the centre, the
+    // only interior pixel of disc 1; the outline is the rest of disc 2 (x² + y² <= 6), the
+    // 5 x 5 square without its corners: the 3 x 3 path and the ring just outside it.
+    Image small;
+    rasterDisc(small.canvas(), 40, 40, 1, FILL, LINE, 2);
+    EXPECT_EQ(pixelsOf(small, FILL), (PixelSet{{40, 40}}));
+    PixelSet smallBand;
+    for (int y = 38; y <= 42; ++y) {
+        for (int x = 38; x <= 42; ++x) {
+            const bool corner = (x == 38 || x == 42) && (y == 38 || y == 42);
+            if (!corner && !(x == 40 && y == 40))
+                smallBand.insert({x, y});
+        }
+    }
+    EXPECT_EQ(pixelsOf(small, LINE), smallBand);
+
+    // Radius 3, outline 2: the fill is the interior of disc 3, as with a thin outline; the band
+    // reaches out to disc 4 (x² + y² <= 20).
     Image disc;
     rasterDisc(disc.canvas(), 20, 20, 3, FILL, LINE, 2);
-    PixelSet core;
-    for (int y = 19; y <= 21; ++y)
-        for (int x = 19; x <= 21; ++x) core.insert({x, y});
-    EXPECT_EQ(pixelsOf(disc, FILL), core);
+    Image thinDisc;
+    rasterDisc(thinDisc.canvas(), 20, 20, 3, FILL, LINE, 1);
+    EXPECT_EQ(pixelsOf(disc, FILL), pixelsOf(thinDisc, FILL));
+    EXPECT_EQ(pixelsOf(disc, FILL).size(), 21u);
     const PixelSet band = pixelsOf(disc, LINE);
-    EXPECT_EQ(band.size(), 37u - 9u);  // 37 pixels have x² + y² <= 12
-    for (auto p : {std::pair{23, 20}, {22, 22}, {21, 23}, {20, 17}, {18, 18}}) {
+    EXPECT_EQ(band.size(), 69u - 21u);  // 69 pixels have x² + y² <= 20
+    for (auto p : {std::pair{23, 20}, {22, 22}, {24, 20}, {23, 23}, {24, 22}, {20, 16}}) {
         EXPECT_EQ(band.count(p), 1u) << p.first << "," << p.second;
     }
-    EXPECT_EQ(disc.at(23, 23), 0u);
-    EXPECT_EQ(disc.at(24, 20), 0u);
+    EXPECT_EQ(disc.at(25, 20), 0u);
+    EXPECT_EQ(disc.at(24, 23), 0u);
 }
 
-TEST(RasterCircle, ThickOutlineContainsTheThinOneAndMatchesTheReference) {
+TEST(RasterCircle, ThickOutlineStraddlesThePathAndMatchesTheReference) {
     std::mt19937 rng(777);
     std::uniform_int_distribution<int> cs(-300, 1100), rs(0, 700);
     for (int i = 0; i < 12; ++i) {
         const int cx = cs(rng), cy = cs(rng) - 100, r = i < 4 ? i : rs(rng);
-        Image thin, thick;
+        SCOPED_TRACE(testing::Message() << "circle (" << cx << ", " << cy << ") r " << r);
+        // Thickness 2 holds the thin circle of radius r and the one just outside it, r + 1.
+        Image thin, thinOutside, thick;
         rasterCircle(thin.canvas(), cx, cy, r, LINE, 1);
+        rasterCircle(thinOutside.canvas(), cx, cy, r + 1, LINE, 1);
         rasterCircle(thick.canvas(), cx, cy, r, LINE, 2);
-        const PixelSet thinSet = pixelsOf(thin, LINE), thickSet = pixelsOf(thick, LINE);
-        for (const auto& p : thinSet) ASSERT_EQ(thickSet.count(p), 1u);
+        const PixelSet thickSet = pixelsOf(thick, LINE);
+        for (const auto& p : pixelsOf(thin, LINE)) ASSERT_EQ(thickSet.count(p), 1u);
+        for (const auto& p : pixelsOf(thinOutside, LINE)) ASSERT_EQ(thickSet.count(p), 1u);
         expectDiscMatchesReference(cx, cy, r, 1, false);
         expectDiscMatchesReference(cx, cy, r, 2, true);
+        expectDiscMatchesReference(cx, cy, r, 3, i % 2 == 0);
     }
 }
 
@@ -288,7 +326,7 @@ TEST(RasterCircle, HugeCirclesPaintExactlyTheirOnCanvasPixels) {
     EXPECT_EQ(pixelsOf(inside, FILL).size(), std::size_t{W} * H);
 }
 
-TEST(RasterRectangle, FillsInsideAndOutlinesTheOuterBand) {
+TEST(RasterRectangle, FillsInsideAndTheOutlineStraddlesTheBorder) {
     struct Case {
         std::int32_t l, t, r, b;
         int thickness;
@@ -297,24 +335,29 @@ TEST(RasterRectangle, FillsInsideAndOutlinesTheOuterBand) {
         {10, 20, 15, 24, 1},
         {15, 24, 10, 20, 1},  // corners in either order
         {10, 20, 15, 24, 2},
+        {15, 24, 10, 20, 2},
         {10, 20, 12, 21, 2},  // too thin for any fill
+        {10, 20, 16, 26, 3},
         {-5, -5, 3, 2, 1},
+        {0, 0, 5, 5, 2},  // the ring outside lies off the canvas
         {790, 590, MAX32, MAX32, 2},
         {MIN32, MIN32, MAX32, MAX32, 1},  // the whole canvas is fill
+        {MIN32, MIN32, MAX32, MAX32, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.l << "," << c.t << "," << c.r << "," << c.b << " t" << c.thickness);
         Image img;
         rasterRectangle(img.canvas(), c.l, c.t, c.r, c.b, FILL, LINE, c.thickness);
+        // The border rows and columns are the path; the pen reaches beyond and within them.
         const std::int64_t l = std::min(c.l, c.r), r = std::max(c.l, c.r);
         const std::int64_t t = std::min(c.t, c.b), b = std::max(c.t, c.b);
+        const int out = penAfter(c.thickness), in = 1 + penBefore(c.thickness);
         for (int y = 0; y < H; ++y) {
             for (int x = 0; x < W; ++x) {
-                const bool in = x >= l && x <= r && y >= t && y <= b;
-                const bool core = x >= l + c.thickness && x <= r - c.thickness &&
-                                  y >= t + c.thickness && y <= b - c.thickness;
-                const std::uint32_t want = !in ? 0u : (core ? FILL : LINE);
+                const bool inside = x >= l - out && x <= r + out && y >= t - out && y <= b + out;
+                const bool core = x >= l + in && x <= r - in && y >= t + in && y <= b - in;
+                const std::uint32_t want = !inside ? 0u : (core ? FILL : LINE);
                 ASSERT_EQ(img.at(x, y), want) << x << "," << y;
             }
         }

@@ -1,0 +1,68 @@
+// Every global of the world as the program starts, read in a process of its own before
+// anything (start-up, a test helper) has touched them; this file is its own test binary.
+
+#include <gtest/gtest.h>
+
+#include "world/world.h"
+
+namespace {
+
+// The values every global holds before start-up.
+void expectStartValues() {
+    EXPECT_EQ(WIDTH, 800);
+    EXPECT_EQ(HEIGHT, 600);
+    // The Sun holds zeros until initSun runs.
+    EXPECT_EQ(sun.x, 0.0);
+    EXPECT_EQ(sun.y, 0.0);
+    EXPECT_EQ(sun.radius, 0.0);
+    EXPECT_EQ(sun.mass, 0.0);
+    EXPECT_EQ(sun.color, 0u);
+    EXPECT_TRUE(planets.empty());
+    EXPECT_TRUE(blackHoles.empty());
+    EXPECT_EQ(G, 0.0);
+    EXPECT_EQ(timeStep, 0.0001);
+    EXPECT_EQ(timeScale, 50.0);
+    EXPECT_EQ(scale, 0.3);
+    EXPECT_EQ(mapScale, 1.0);
+    EXPECT_EQ(viewOffsetX, 0.0);
+    EXPECT_EQ(viewOffsetY, 0.0);
+    EXPECT_EQ(planetCount, 7);
+    EXPECT_EQ(SOFTENING, 0.1);
+    EXPECT_FALSE(menuOpen);
+    EXPECT_FALSE(manualOpen);
+    EXPECT_FALSE(paused);
+    EXPECT_EQ(selectedPlanet, -1);
+    EXPECT_FALSE(placingBlackHole);
+    EXPECT_EQ(MAX_TRAIL, 10000000);
+    EXPECT_EQ(MAX_BLACK_HOLES, 100);
+}
+
+TEST(WorldAtStart, EveryGlobalHoldsItsInitialValueAndTheResetRestoresIt) {
+    {
+        SCOPED_TRACE("as the process starts");
+        expectStartValues();
+    }
+
+    // The reset that the tests and tools rely on must bring back the same values.
+    initSun();
+    planets.push_back(Planet{});
+    blackHoles.push_back(BlackHole{});
+    G = 250;
+    timeStep = 1;
+    timeScale = 10000;
+    scale = 1;
+    mapScale = 100;
+    viewOffsetX = 16;
+    viewOffsetY = -24;
+    planetCount = 30;
+    menuOpen = true;
+    manualOpen = true;
+    paused = true;
+    selectedPlanet = 0;
+    placingBlackHole = true;
+    resetWorldGlobals();
+    SCOPED_TRACE("after resetWorldGlobals");
+    expectStartValues();
+}
+
+}  // namespace
