@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures.h"
@@ -104,6 +105,55 @@ TEST_F(KernelsTest, ContactScanMatchesScalarPairLoopOnRandomWorlds) {
             }
         }
         EXPECT_GT(pushed, 1000) << "the worlds must overlap";
+    });
+}
+
+// The handler may move either body of the pair it is handed, and the scan goes on with the moved
+// positions: a later pair sees u where the handler left it, whether that is next to it in the
+// same vector, in a later vector, or away from a body it overlapped before.
+TEST_F(KernelsTest, ContactScanSeesPositionsTheHandlerMoved) {
+    struct Scan {
+        double* x;
+        int mover;  // body the handler moves at the first contact
+        double moveTo;
+        std::vector<std::pair<int, int>> pairs;
+    };
+    struct Case {
+        const char* name;
+        int mover;
+        double moveTo;
+        double x12;  // body 12, normally alone
+        std::vector<std::pair<int, int>> pairs;
+    };
+    // Twenty discs of radius 1 ten units apart on a line, body 1 overlapping body 0.
+    const Case cases[] = {
+        {"u onto the next body", 0, 20.5, 120, {{0, 1}, {0, 2}}},
+        {"u onto a body in a later vector", 0, 150.5, 120, {{0, 1}, {0, 15}}},
+        {"u away from a body it overlapped", 0, 1000, -1.5, {{0, 1}}},
+        {"v onto a later body", 1, 170.5, 120, {{0, 1}, {1, 17}}},
+    };
+    const ContactHandler handle = [](void* context, int u, int v) {
+        Scan& scan = *static_cast<Scan*>(context);
+        if (scan.pairs.empty()) {
+            scan.x[scan.mover] = scan.moveTo;
+        }
+        scan.pairs.emplace_back(u, v);
+    };
+    forEachTarget([&](const char* target) {
+        const int count = 20;
+        const std::size_t size = static_cast<std::size_t>(paddedLength(count) + SIMD_PAD);
+        for (const Case& c : cases) {
+            std::vector<double> x(size, 0.0), y(size, 0.0), radius(size, 0.0);
+            for (int i = 0; i < count; i++) {
+                x[i] = 10.0 * i;
+                radius[i] = 1;
+            }
+            x[1] = 1;
+            x[12] = c.x12;
+            Scan scan{x.data(), c.mover, c.moveTo, {}};
+            scanContacts(x.data(), y.data(), radius.data(), count, handle, &scan);
+            EXPECT_EQ(scan.pairs, c.pairs) << target << ", " << c.name;
+        }
     });
 }
 
