@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -44,11 +45,12 @@ std::uint64_t bits(double v) {
     return std::bit_cast<std::uint64_t>(v);
 }
 
-// Index of the first body whose acceleration differs in its bit pattern, or -1.
+// Index of the first body whose acceleration differs in its bit pattern (any not-a-number
+// matching any other, see sameValue), or -1.
 int firstMismatch(const std::vector<double>& ax, const std::vector<double>& ay,
                   const std::vector<double>& refX, const std::vector<double>& refY) {
     for (std::size_t i = 0; i < refX.size(); i++) {
-        if (bits(ax[i]) != bits(refX[i]) || bits(ay[i]) != bits(refY[i])) {
+        if (!sameValue(ax[i], refX[i]) || !sameValue(ay[i], refY[i])) {
             return static_cast<int>(i);
         }
     }
@@ -201,12 +203,12 @@ TEST_F(KernelsTest, CapturePreTestNeverClearsACapturedBody) {
 
 // The whole integrator (accelerations, capture pre-test, contact scan) against the
 // transcription, over frames with collisions, captures by the Sun and by black holes, growth
-// and escapes.
+// and escapes, and living bodies whose values are no longer finite numbers.
 TEST_F(KernelsTest, IntegratorMatchesScalarTranscriptionOnRandomWorlds) {
     forEachTarget([](const char* target) {
         const double timeScales[] = {50, 10, 5, 1, 10000, 1.02};
         std::mt19937_64 rng(77);
-        int destroyed = 0, capturesByHoles = 0, colourChanges = 0;
+        int destroyed = 0, capturesByHoles = 0, colourChanges = 0, notFinite = 0;
         for (int world = 0; world < 200; world++) {
             G = (world % 2 == 0) ? 100 : 1e5;
             timeScale = timeScales[world % 6];
@@ -226,6 +228,10 @@ TEST_F(KernelsTest, IntegratorMatchesScalarTranscriptionOnRandomWorlds) {
             ASSERT_EQ(firstDifference(refBodies, refHoles), "") << target << ", world " << world;
 
             for (std::size_t i = 0; i < planets.size(); i++) {
+                const Planet& p = startBodies[i];
+                notFinite += !p.destroyed && !(std::isfinite(p.x) && std::isfinite(p.y) &&
+                                               std::isfinite(p.vx) && std::isfinite(p.vy) &&
+                                               std::isfinite(p.mass) && std::isfinite(p.radius));
                 destroyed += planets[i].destroyed && !startBodies[i].destroyed;
                 colourChanges += planets[i].color != startBodies[i].color;
             }
@@ -237,6 +243,35 @@ TEST_F(KernelsTest, IntegratorMatchesScalarTranscriptionOnRandomWorlds) {
         EXPECT_GT(destroyed, 100);
         EXPECT_GT(capturesByHoles, 20);
         EXPECT_GT(colourChanges, 20);
+        EXPECT_GT(notFinite, 50);
+    });
+}
+
+// A body whose position stops being a number while its speed stays finite is caught only by the
+// test of its distance from the Sun, and the random worlds reach that only by chance: a disc of
+// infinite radius pushes the body level with it across by 0 x infinity. Far out, where a
+// sub-step's move is lost in rounding, the two stay level until the push.
+TEST_F(KernelsTest, IntegratorMatchesScalarTranscriptionWhenAPushLeavesNoNumber) {
+    forEachTarget([](const char* target) {
+        const double far = 1e17;  // one unit in the last place is 16
+        timeScale = 1;  // 20 sub-steps: a body left alive would pull on the others in the next
+        planets = {makeBody(far, far), makeBody(far + 64, far),
+                   makeBody(sun.x + 100, sun.y, 0, 100)};
+        planets[1].radius = std::numeric_limits<double>::infinity();
+        const std::vector<Planet> start = planets;
+        reference::computeGravityAndUpdate();
+        const std::vector<Planet> expected = planets;
+        planets = start;
+        computeGravityAndUpdate();
+        ASSERT_EQ(firstDifference(expected, {}), "") << target;
+
+        const Planet& pushed = planets[0];
+        EXPECT_TRUE(std::isnan(pushed.y) && std::isfinite(pushed.vx) && std::isfinite(pushed.vy))
+            << target << ": the push must leave a position that is not a number, a finite speed";
+        EXPECT_TRUE(pushed.destroyed) << target;
+        EXPECT_TRUE(planets[1].destroyed) << target;
+        EXPECT_FALSE(planets[2].destroyed) << target;
+        EXPECT_TRUE(std::isfinite(planets[2].x) && std::isfinite(planets[2].vy)) << target;
     });
 }
 
