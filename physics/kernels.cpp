@@ -111,8 +111,8 @@ void markCaptureCandidatesImpl(int paddedCount, const double* HWY_RESTRICT x,
 
 // x and y are not restrict: the handler writes the pushed positions back into these arrays
 // during the scan, and later pairs must see them.
-void scanContactsImpl(double* x, double* y, const double* radius, int count,
-                      ContactHandler handle, void* context) {
+void scanContactsImpl(double* x, double* y, const double* radius, int count, ContactHandler handle,
+                      void* context) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
     const V zero = hn::Zero(d);
