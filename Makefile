@@ -1,7 +1,7 @@
 # The two commands of Quillmere: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build-release build-sanitize build-fuzz bench screenshot clean
+.PHONY: run test build-release build-sanitize build-clang build-fuzz bench screenshot clean
 
 run:
 	@tools/install-deps.sh run
@@ -14,6 +14,8 @@ test:
 	cd build/release && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory build-sanitize
 	cd build/sanitize && ctest --output-on-failure -L unit -j $(JOBS)
+	@$(MAKE) --no-print-directory build-clang
+	cd build/clang-release && ctest --output-on-failure -L unit -j $(JOBS)
 	@$(MAKE) --no-print-directory build-fuzz
 	cd build/fuzz && ctest --output-on-failure -L fuzz -j $(JOBS)
 
@@ -29,6 +31,12 @@ build-fuzz:
 build-sanitize:
 	cmake --preset sanitize -DQUILLMERE_WERROR=ON >/dev/null
 	cmake --build build/sanitize -j $(JOBS)
+
+# An optimised clang build, so that undefined behaviour one compiler happens to tolerate does not
+# go unnoticed; `make test` runs the unit tests in it.
+build-clang:
+	cmake --preset clang-release -DQUILLMERE_WERROR=ON >/dev/null
+	cmake --build build/clang-release -j $(JOBS)
 
 bench: build-release
 	build/release/quillmere-bench

@@ -109,20 +109,20 @@ void markCaptureCandidatesImpl(int paddedCount, const double* HWY_RESTRICT x,
     }
 }
 
-void scanContactsImpl(double* HWY_RESTRICT x, double* HWY_RESTRICT y,
-                      const double* HWY_RESTRICT radius, int count, ContactHandler handle,
+// x and y are not restrict: the handler writes the pushed positions back into these arrays
+// during the scan, and later pairs must see them.
+void scanContactsImpl(double* x, double* y, const double* radius, int count, ContactHandler handle,
                       void* context) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
     const V zero = hn::Zero(d);
     const V end = hn::Set(d, static_cast<double>(count));
     for (int u = 0; u < count; u++) {
+        V ux = hn::Set(d, x[u]);
+        V uy = hn::Set(d, y[u]);
+        const V ur = hn::Set(d, radius[u]);
         int v = u + 1;
         while (v < count) {
-            // Reloaded after every contact: the handler moves u.
-            const V ux = hn::Set(d, x[u]);
-            const V uy = hn::Set(d, y[u]);
-            const V ur = hn::Set(d, radius[u]);
             const V dx = hn::Sub(hn::LoadU(d, x + v), ux);
             const V dy = hn::Sub(hn::LoadU(d, y + v), uy);
             const V distSq = hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy));
@@ -135,6 +135,10 @@ void scanContactsImpl(double* HWY_RESTRICT x, double* HWY_RESTRICT y,
                 continue;
             }
             handle(context, u, v + static_cast<int>(first));
+            // The handler has moved u: the pairs after this one see it where it is now. The
+            // bodies after the handled one are loaded afresh from the arrays anyway.
+            ux = hn::Set(d, x[u]);
+            uy = hn::Set(d, y[u]);
             v += static_cast<int>(first) + 1;
         }
     }

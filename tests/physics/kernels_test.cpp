@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures.h"
@@ -43,11 +45,12 @@ std::uint64_t bits(double v) {
     return std::bit_cast<std::uint64_t>(v);
 }
 
-// Index of the first body whose acceleration differs in its bit pattern, or -1.
+// Index of the first body whose acceleration differs in its bit pattern (any not-a-number
+// matching any other, see sameValue), or -1.
 int firstMismatch(const std::vector<double>& ax, const std::vector<double>& ay,
                   const std::vector<double>& refX, const std::vector<double>& refY) {
     for (std::size_t i = 0; i < refX.size(); i++) {
-        if (bits(ax[i]) != bits(refX[i]) || bits(ay[i]) != bits(refY[i])) {
+        if (!sameValue(ax[i], refX[i]) || !sameValue(ay[i], refY[i])) {
             return static_cast<int>(i);
         }
     }
@@ -107,6 +110,55 @@ TEST_F(KernelsTest, ContactScanMatchesScalarPairLoopOnRandomWorlds) {
     });
 }
 
+// The handler may move either body of the pair it is handed, and the scan goes on with the moved
+// positions: a later pair sees u where the handler left it, whether that is next to it in the
+// same vector, in a later vector, or away from a body it overlapped before.
+TEST_F(KernelsTest, ContactScanSeesPositionsTheHandlerMoved) {
+    struct Scan {
+        double* x;
+        int mover;  // body the handler moves at the first contact
+        double moveTo;
+        std::vector<std::pair<int, int>> pairs;
+    };
+    struct Case {
+        const char* name;
+        int mover;
+        double moveTo;
+        double x12;  // body 12, normally alone
+        std::vector<std::pair<int, int>> pairs;
+    };
+    // Twenty discs of radius 1 ten units apart on a line, body 1 overlapping body 0.
+    const Case cases[] = {
+        {"u onto the next body", 0, 20.5, 120, {{0, 1}, {0, 2}}},
+        {"u onto a body in a later vector", 0, 150.5, 120, {{0, 1}, {0, 15}}},
+        {"u away from a body it overlapped", 0, 1000, -1.5, {{0, 1}}},
+        {"v onto a later body", 1, 170.5, 120, {{0, 1}, {1, 17}}},
+    };
+    const ContactHandler handle = [](void* context, int u, int v) {
+        Scan& scan = *static_cast<Scan*>(context);
+        if (scan.pairs.empty()) {
+            scan.x[scan.mover] = scan.moveTo;
+        }
+        scan.pairs.emplace_back(u, v);
+    };
+    forEachTarget([&](const char* target) {
+        const int count = 20;
+        const std::size_t size = static_cast<std::size_t>(paddedLength(count) + SIMD_PAD);
+        for (const Case& c : cases) {
+            std::vector<double> x(size, 0.0), y(size, 0.0), radius(size, 0.0);
+            for (int i = 0; i < count; i++) {
+                x[i] = 10.0 * i;
+                radius[i] = 1;
+            }
+            x[1] = 1;
+            x[12] = c.x12;
+            Scan scan{x.data(), c.mover, c.moveTo, {}};
+            scanContacts(x.data(), y.data(), radius.data(), count, handle, &scan);
+            EXPECT_EQ(scan.pairs, c.pairs) << target << ", " << c.name;
+        }
+    });
+}
+
 // The pre-test may flag a body that is not captured, but must never clear one that is. Bodies
 // are placed within a few units in the last place of the capture distance, where the test
 // without a square root is closest to going wrong.
@@ -151,12 +203,12 @@ TEST_F(KernelsTest, CapturePreTestNeverClearsACapturedBody) {
 
 // The whole integrator (accelerations, capture pre-test, contact scan) against the
 // transcription, over frames with collisions, captures by the Sun and by black holes, growth
-// and escapes.
+// and escapes, and living bodies whose values are no longer finite numbers.
 TEST_F(KernelsTest, IntegratorMatchesScalarTranscriptionOnRandomWorlds) {
     forEachTarget([](const char* target) {
         const double timeScales[] = {50, 10, 5, 1, 10000, 1.02};
         std::mt19937_64 rng(77);
-        int destroyed = 0, capturesByHoles = 0, colourChanges = 0;
+        int destroyed = 0, capturesByHoles = 0, colourChanges = 0, notFinite = 0;
         for (int world = 0; world < 200; world++) {
             G = (world % 2 == 0) ? 100 : 1e5;
             timeScale = timeScales[world % 6];
@@ -176,6 +228,10 @@ TEST_F(KernelsTest, IntegratorMatchesScalarTranscriptionOnRandomWorlds) {
             ASSERT_EQ(firstDifference(refBodies, refHoles), "") << target << ", world " << world;
 
             for (std::size_t i = 0; i < planets.size(); i++) {
+                const Planet& p = startBodies[i];
+                notFinite += !p.destroyed && !(std::isfinite(p.x) && std::isfinite(p.y) &&
+                                               std::isfinite(p.vx) && std::isfinite(p.vy) &&
+                                               std::isfinite(p.mass) && std::isfinite(p.radius));
                 destroyed += planets[i].destroyed && !startBodies[i].destroyed;
                 colourChanges += planets[i].color != startBodies[i].color;
             }
@@ -187,6 +243,35 @@ TEST_F(KernelsTest, IntegratorMatchesScalarTranscriptionOnRandomWorlds) {
         EXPECT_GT(destroyed, 100);
         EXPECT_GT(capturesByHoles, 20);
         EXPECT_GT(colourChanges, 20);
+        EXPECT_GT(notFinite, 50);
+    });
+}
+
+// A body whose position stops being a number while its speed stays finite is caught only by the
+// test of its distance from the Sun, and the random worlds reach that only by chance: a disc of
+// infinite radius pushes the body level with it across by 0 x infinity. Far out, where a
+// sub-step's move is lost in rounding, the two stay level until the push.
+TEST_F(KernelsTest, IntegratorMatchesScalarTranscriptionWhenAPushLeavesNoNumber) {
+    forEachTarget([](const char* target) {
+        const double far = 1e17;  // one unit in the last place is 16
+        timeScale = 1;  // 20 sub-steps: a body left alive would pull on the others in the next
+        planets = {makeBody(far, far), makeBody(far + 64, far),
+                   makeBody(sun.x + 100, sun.y, 0, 100)};
+        planets[1].radius = std::numeric_limits<double>::infinity();
+        const std::vector<Planet> start = planets;
+        reference::computeGravityAndUpdate();
+        const std::vector<Planet> expected = planets;
+        planets = start;
+        computeGravityAndUpdate();
+        ASSERT_EQ(firstDifference(expected, {}), "") << target;
+
+        const Planet& pushed = planets[0];
+        EXPECT_TRUE(std::isnan(pushed.y) && std::isfinite(pushed.vx) && std::isfinite(pushed.vy))
+            << target << ": the push must leave a position that is not a number, a finite speed";
+        EXPECT_TRUE(pushed.destroyed) << target;
+        EXPECT_TRUE(planets[1].destroyed) << target;
+        EXPECT_FALSE(planets[2].destroyed) << target;
+        EXPECT_TRUE(std::isfinite(planets[2].x) && std::isfinite(planets[2].vy)) << target;
     });
 }
 

@@ -1,11 +1,13 @@
 // Random worlds for comparing the integrator with its scalar transcription: destroyed bodies,
 // inactive black holes, coincident bodies, bodies exactly on the Sun or on a black hole,
-// overlapping discs and bodies fast enough to be lost.
+// overlapping discs, bodies fast enough to be lost, and in some worlds bodies holding values
+// that are no longer finite numbers.
 #pragma once
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -38,6 +40,13 @@ inline void makeRandomWorld(std::mt19937_64& rng, int maxBodies, int maxHoles) {
         bh.active = !chance(0.2);
         blackHoles.push_back(bh);
     }
+
+    // A speed or a mass pressed up until it overflowed, or a lost body revived where its values
+    // stopped being numbers, leaves infinities and not-a-numbers in the world.
+    const bool hostile = chance(0.25);
+    const double hostileValues[] = {std::numeric_limits<double>::infinity(),
+                                    -std::numeric_limits<double>::infinity(),
+                                    std::numeric_limits<double>::quiet_NaN()};
 
     const int bodies = count(maxBodies);
     for (int i = 0; i < bodies; i++) {
@@ -73,31 +82,46 @@ inline void makeRandomWorld(std::mt19937_64& rng, int maxBodies, int maxHoles) {
         p.color = 0x3232C8;
         p.destroyed = chance(0.15);
         p.isAsteroid = chance(0.3);
+        if (hostile && chance(0.1)) {
+            // The radius too: a disc of infinite radius overlaps every other body and pushes it
+            // by an infinite overlap.
+            double* const fields[] = {&p.x, &p.y, &p.vx, &p.vy, &p.mass, &p.radius};
+            *fields[rng() % 6] = hostileValues[rng() % 3];
+        }
         planets.push_back(p);
     }
 }
 
-// First difference between the world and a copy of it, bit for bit, or "" when identical.
+// The same bit pattern (so +0.0 and -0.0 differ), or both not a number. When both operands of
+// an operation are not-a-numbers, IEEE 754 leaves open which of them the result carries, and
+// the compiler may swap the operands of an addition or a multiplication, so the sign and payload
+// of a not-a-number differ between equally correct code; the program only ever asks whether a
+// value is a number.
+inline bool sameValue(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
+}
+
+// First difference between the world and a copy of it, bit for bit but for the not-a-numbers
+// (sameValue), or "" when identical.
 inline std::string firstDifference(const std::vector<Planet>& bodies,
                                    const std::vector<BlackHole>& holes) {
-    auto same = [](double a, double b) {
-        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-    };
     if (bodies.size() != planets.size() || holes.size() != blackHoles.size()) {
         return "sizes differ";
     }
     for (std::size_t i = 0; i < bodies.size(); i++) {
         const Planet& a = planets[i];
         const Planet& b = bodies[i];
-        if (!same(a.x, b.x) || !same(a.y, b.y) || !same(a.vx, b.vx) || !same(a.vy, b.vy) ||
-            a.color != b.color || a.destroyed != b.destroyed || a.isAsteroid != b.isAsteroid) {
+        if (!sameValue(a.x, b.x) || !sameValue(a.y, b.y) || !sameValue(a.vx, b.vx) ||
+            !sameValue(a.vy, b.vy) || a.color != b.color || a.destroyed != b.destroyed ||
+            a.isAsteroid != b.isAsteroid) {
             return "body " + std::to_string(i);
         }
     }
     for (std::size_t k = 0; k < holes.size(); k++) {
         const BlackHole& a = blackHoles[k];
         const BlackHole& b = holes[k];
-        if (!same(a.mass, b.mass) || !same(a.radius, b.radius) || a.active != b.active) {
+        if (!sameValue(a.mass, b.mass) || !sameValue(a.radius, b.radius) || a.active != b.active) {
             return "black hole " + std::to_string(k);
         }
     }

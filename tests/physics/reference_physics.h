@@ -142,6 +142,17 @@ inline void computeGravityAndUpdate() {
 
     const int n = static_cast<int>(planets.size());
     const int bhCount = static_cast<int>(blackHoles.size());
+    // A body whose position or speed is not a finite number is lost before anything moves.
+    for (int i = 0; i < n; i++) {
+        Planet& p = planets[i];
+        if (p.destroyed) {
+            continue;
+        }
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.vx) ||
+            !std::isfinite(p.vy)) {
+            p.destroyed = true;
+        }
+    }
     for (int step = 0; step < subSteps; step++) {
         std::vector<double> ax(n, 0.0);
         std::vector<double> ay(n, 0.0);
@@ -180,6 +191,11 @@ inline void computeGravityAndUpdate() {
                 p.destroyed = true;
                 continue;
             }
+            // A distance from the Sun that is not a number: the body is lost.
+            if (std::isnan(dist)) {
+                p.destroyed = true;
+                continue;
+            }
             for (int k = 0; k < bhCount; k++) {
                 BlackHole& bh = blackHoles[k];
                 if (!bh.active) {
@@ -196,7 +212,8 @@ inline void computeGravityAndUpdate() {
             }
             if (!p.destroyed) {
                 const double speed = std::sqrt(p.vx * p.vx + p.vy * p.vy);
-                if (speed > 1000000) {
+                // Lost unless at most 1e6, so a speed that is not a number is lost too.
+                if (!(speed <= 1000000)) {
                     p.destroyed = true;
                 }
             }
