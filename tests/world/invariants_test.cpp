@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <limits>
 
@@ -123,12 +124,15 @@ TEST_F(InvariantsDeathTest, CheckAbortsNamingTheTurnAndTheBrokenInvariant) {
     paused = true;
     checkInvariants(6);  // halted: the body is not checked
     paused = false;
-    EXPECT_DEATH(checkInvariants(7), "invariant broken after turn 7: a living body holds a value");
+    // abort(), not exit: fuzzers and debuggers stop at the fault.
+    EXPECT_EXIT(checkInvariants(7), ::testing::KilledBySignal(SIGABRT),
+                "invariant broken after turn 7: a living body holds a value");
 
     planets[1].x = 150;
     menuOpen = true;
     manualOpen = true;
-    EXPECT_DEATH(checkInvariants(8), "invariant broken after turn 8: menu and manual both open");
+    EXPECT_EXIT(checkInvariants(8), ::testing::KilledBySignal(SIGABRT),
+                "invariant broken after turn 8: menu and manual both open");
 }
 
 }  // namespace
