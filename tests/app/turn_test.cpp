@@ -47,7 +47,9 @@ TEST_F(TurnTest, HeldKeysReachTheirLimitsAfterTheRightNumberOfTurns) {
 // Validating builds (debug, sanitizer, fuzzer) check the world's invariants after every turn.
 using TurnDeathTest = AppTest;
 TEST_F(TurnDeathTest, ATurnLeavingAnInvariantBrokenStopsAValidatingBuild) {
-#ifndef QUILLMERE_VALIDATE
+#if !defined(QUILLMERE_VALIDATE) && defined(__SANITIZE_ADDRESS__)
+    FAIL() << "the sanitizer build must check the invariants after every turn";
+#elif !defined(QUILLMERE_VALIDATE)
     GTEST_SKIP() << "built without QUILLMERE_VALIDATE";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
