@@ -153,8 +153,9 @@ void restartSimulation() {
     Sleep(300);
 }
 
-// One row per key, in the order in which the keys are tested, each with its pause. Letter keys
-// are polled by the code of their capital letter.
+// One row per key, in the order in which the keys are tested, each with its pause. Keys are
+// polled: a key acts in every turn in which it is down when it is tested. Letter keys are polled
+// by the code of their capital letter.
 void handleGlobalKeys() {
     if (isKeyDown(VK_UP)) {
         speedUp();
