@@ -86,8 +86,8 @@ int correctPlanetCount(const std::string& answer) {
     int count = static_cast<int>(value);
     if (count < 1) {
         count = 7;
-    } else if (count > 50) {
-        count = 50;
+    } else if (count > MAX_BODIES) {
+        count = MAX_BODIES;
     }
     return count;
 }

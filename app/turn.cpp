@@ -6,34 +6,104 @@
 #include "physics/trails.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "render/menu.h"
 #include "render/scene.h"
 #include "render/view.h"
 #include "world/asteroid.h"
 #include "world/catalogue.h"
+#include "world/invariants.h"
 #include "world/world.h"
 
 namespace {
 
-constexpr int KEY_A = 'A';
-constexpr int KEY_B = 'B';
-constexpr int KEY_D = 'D';
-constexpr int KEY_E = 'E';
-constexpr int KEY_F = 'F';
-constexpr int KEY_M = 'M';
-constexpr int KEY_N = 'N';
-constexpr int KEY_Q = 'Q';
-constexpr int KEY_R = 'R';
-constexpr int KEY_S = 'S';
-constexpr int KEY_W = 'W';
-constexpr int KEY_X = 'X';
+// Holds a setting at a bound; a value exactly at the bound, or not a number, stays as it is.
+void clampAbove(double& value, double bound) {
+    if (value > bound) {
+        value = bound;
+    }
+}
+void clampBelow(double& value, double bound) {
+    if (value < bound) {
+        value = bound;
+    }
+}
 
-// Keys are polled: a key acts in every turn in which it is down when it is tested.
-bool isDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
+// The pan is in screen pixels, added after the zoom, so a step is 8 pixels at any zoom.
+constexpr double PAN_STEP = 8;
+constexpr double TIME_SPEED_STEP = 1.02;
+constexpr double ZOOM_STEP = 1.05;
+constexpr double SUN_SIZE_STEP = 1.1;
+
+void speedUp() {
+    timeScale *= TIME_SPEED_STEP;
+    clampAbove(timeScale, MAX_TIME_SCALE);
+}
+
+void slowDown() {
+    timeScale /= TIME_SPEED_STEP;
+    clampBelow(timeScale, MIN_TIME_SCALE);
+}
+
+void zoomIn() {
+    mapScale /= ZOOM_STEP;
+    clampBelow(mapScale, MIN_MAP_SCALE);
+}
+
+void zoomOut() {
+    mapScale *= ZOOM_STEP;
+    clampAbove(mapScale, MAX_MAP_SCALE);
+}
+
+void backToTheSun() {
+    viewOffsetX = START_VALUES.viewOffsetX;
+    viewOffsetY = START_VALUES.viewOffsetY;
+    mapScale = START_VALUES.mapScale;
+}
+
+// Escape closes the manual, else the menu (dropping the selection), else toggles the pause.
+void escape() {
+    if (manualOpen) {
+        manualOpen = false;
+    } else if (menuOpen) {
+        menuOpen = false;
+        selectedPlanet = -1;
+    } else {
+        paused = !paused;
+    }
+}
+
+// Opening the manual closes the menu but keeps the selection.
+void toggleManual() {
+    manualOpen = !manualOpen;
+    if (manualOpen) {
+        menuOpen = false;
+    }
+}
+
+// Opening the menu closes the manual; closing it drops the selection.
+void toggleMenu() {
+    menuOpen = !menuOpen;
+    if (menuOpen) {
+        manualOpen = false;
+    } else {
+        selectedPlanet = -1;
+    }
+}
+
+void growSun() {
+    sun.radius *= SUN_SIZE_STEP;
+    clampAbove(sun.radius, SUN_MAX_SIZE * scale);
+}
+
+void shrinkSun() {
+    sun.radius /= SUN_SIZE_STEP;
+    clampBelow(sun.radius, SUN_MIN_SIZE * scale);
+}
 
 void pickBody() {
     const POINT p = getCursorClientPos();
-    // The panel starts at x = 420; clicks on it or right of it belong to the panel.
-    if (p.x > 419) {
+    // Clicks on the panel or right of it belong to the panel.
+    if (p.x >= MENU_X) {
         return;
     }
     const ScreenPoint click = screenToWorld(p.x, p.y);
@@ -77,145 +147,104 @@ void placeBlackHole() {
 void restartSimulation() {
     planets.clear();
     blackHoles.clear();
-    viewOffsetX = 0;
-    viewOffsetY = 0;
-    mapScale = 1.0;
-    timeScale = 50.0;
-    paused = false;
-    menuOpen = false;
-    manualOpen = false;
-    selectedPlanet = -1;
-    placingBlackHole = false;
+    resetViewAndModes();
     initSun();
     initPlanets();
     Sleep(300);
 }
 
+// One row per key, in the order in which the keys are tested, each with its pause. Keys are
+// polled: a key acts in every turn in which it is down when it is tested. Letter keys are polled
+// by the code of their capital letter.
 void handleGlobalKeys() {
-    if (isDown(VK_UP)) {
-        timeScale *= 1.02;
-        if (timeScale > 10000) {
-            timeScale = 10000;
-        }
+    if (isKeyDown(VK_UP)) {
+        speedUp();
     }
-    if (isDown(VK_DOWN)) {
-        timeScale /= 1.02;
-        if (timeScale < 0.01) {
-            timeScale = 0.01;
-        }
+    if (isKeyDown(VK_DOWN)) {
+        slowDown();
     }
-    if (isDown(VK_LEFT)) {
-        mapScale /= 1.05;
-        if (mapScale < 0.1) {
-            mapScale = 0.1;
-        }
+    if (isKeyDown(VK_LEFT)) {
+        zoomIn();
     }
-    if (isDown(VK_RIGHT)) {
-        mapScale *= 1.05;
-        if (mapScale > 100) {
-            mapScale = 100;
-        }
+    if (isKeyDown(VK_RIGHT)) {
+        zoomOut();
     }
-    // The pan is in screen pixels, added after the zoom, so a step is 8 pixels at any zoom.
-    if (isDown(KEY_W)) {
-        viewOffsetY += 8;
+    if (isKeyDown('W')) {
+        viewOffsetY += PAN_STEP;
     }
-    if (isDown(KEY_S)) {
-        viewOffsetY -= 8;
+    if (isKeyDown('S')) {
+        viewOffsetY -= PAN_STEP;
     }
-    if (isDown(KEY_A)) {
-        viewOffsetX += 8;
+    if (isKeyDown('A')) {
+        viewOffsetX += PAN_STEP;
     }
-    if (isDown(KEY_D)) {
-        viewOffsetX -= 8;
+    if (isKeyDown('D')) {
+        viewOffsetX -= PAN_STEP;
     }
-    if (isDown(KEY_M)) {
-        viewOffsetX = 0;
-        viewOffsetY = 0;
-        mapScale = 1.0;
+    if (isKeyDown('M')) {
+        backToTheSun();
         Sleep(150);
     }
-    if (isDown(KEY_F)) {
+    if (isKeyDown('F')) {
         spawnAsteroid();
         Sleep(200);
     }
-    if (isDown(VK_RETURN)) {
-        restartSimulation();
+    if (isKeyDown(VK_RETURN)) {
+        restartSimulation();  // pauses 300 ms itself
     }
     // Only the right Shift key; the arrow is tested only while it is down.
-    if (isDown(VK_RSHIFT) && isDown(VK_RIGHT)) {
-        timeScale = 10000;
+    if (isKeyDown(VK_RSHIFT) && isKeyDown(VK_RIGHT)) {
+        timeScale = MAX_TIME_SCALE;
     }
-    if (isDown(VK_RSHIFT) && isDown(VK_LEFT)) {
+    if (isKeyDown(VK_RSHIFT) && isKeyDown(VK_LEFT)) {
         timeScale = 1;
     }
-    if (isDown(VK_SPACE)) {
+    if (isKeyDown(VK_SPACE)) {
         clearTrails();
         Sleep(200);
     }
-    if (isDown(VK_ESCAPE)) {
-        if (manualOpen) {
-            manualOpen = false;
-        } else if (menuOpen) {
-            menuOpen = false;
-            selectedPlanet = -1;
-        } else {
-            paused = !paused;
-        }
+    if (isKeyDown(VK_ESCAPE)) {
+        escape();
         Sleep(200);
     }
-    if (isDown(KEY_Q)) {
-        manualOpen = !manualOpen;
-        if (manualOpen) {
-            menuOpen = false;
-        }
+    if (isKeyDown('Q')) {
+        toggleManual();
         Sleep(200);
     }
-    if (isDown(KEY_E)) {
-        menuOpen = !menuOpen;
-        if (menuOpen) {
-            manualOpen = false;
-        } else {
-            selectedPlanet = -1;
-        }
+    if (isKeyDown('E')) {
+        toggleMenu();
         Sleep(200);
     }
 }
 
 void handleMenuControls() {
     // Rows 1 and 7 read placingBlackHole at their own moment: B between them can switch it.
-    if (isDown(VK_LBUTTON) && !placingBlackHole) {
+    if (isKeyDown(VK_LBUTTON) && !placingBlackHole) {
         pickBody();
         Sleep(200);
     }
-    if (isDown(KEY_B)) {
+    if (isKeyDown('B')) {
         placingBlackHole = !placingBlackHole;
         Sleep(200);
     }
-    if (isDown(KEY_N)) {
+    if (isKeyDown('N')) {
         clearBlackHoles();
         Sleep(200);
     }
-    if (isDown(KEY_S)) {
-        sun.radius *= 1.1;
-        if (sun.radius > 100 * scale) {
-            sun.radius = 100 * scale;
-        }
+    if (isKeyDown('S')) {
+        growSun();
         Sleep(100);
     }
-    if (isDown(KEY_X)) {
-        sun.radius /= 1.1;
-        if (sun.radius < 5 * scale) {
-            sun.radius = 5 * scale;
-        }
+    if (isKeyDown('X')) {
+        shrinkSun();
         Sleep(100);
     }
-    if (isDown(KEY_R)) {
+    if (isKeyDown('R')) {
         clearTrails();
         clearBlackHoles();
         Sleep(200);
     }
-    if (isDown(VK_LBUTTON) && placingBlackHole) {
+    if (isKeyDown(VK_LBUTTON) && placingBlackHole) {
         placeBlackHole();
         Sleep(300);
     }
@@ -237,4 +266,9 @@ void runTurn() {
     drawScene();
     FlushBatchDraw();
     Sleep(5);
+#ifdef QUILLMERE_VALIDATE
+    // Counts the turns of the process, so a broken invariant names the turn that broke it.
+    static long turnsRun = 0;
+    checkInvariants(++turnsRun);
+#endif
 }

@@ -14,4 +14,6 @@ void restartSimulation();
 // Advances one physics frame unless the manual, the pause or the menu halts it.
 void advancePhysics();
 
+// One whole turn. Builds with QUILLMERE_VALIDATE then check the world's invariants and abort on
+// the first one broken.
 void runTurn();

@@ -1,5 +1,6 @@
-// Drives the whole program headless from random bytes read as a script of turns, and checks the
-// world's invariants after every turn.
+// Drives the whole program headless from random bytes read as a script of turns. The world's
+// invariants are checked after start-up here and after every turn by runTurn itself, which the
+// fuzz build compiles with QUILLMERE_VALIDATE.
 //
 // Input layout: byte 0 picks the answer to the G question, byte 1 the answer to the planet count
 // question, byte 2 seeds the asteroid launcher; then 7 bytes per turn: three bytes of keys down
@@ -12,12 +13,16 @@
 
 #include "app/startup.h"
 #include "app/turn.h"
-#include "fuzz/invariants.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/testing.h"
 #include "world/catalogue.h"
+#include "world/invariants.h"
 #include "world/world.h"
+
+#ifndef QUILLMERE_VALIDATE
+#error "runTurn checks the invariants only in builds with QUILLMERE_VALIDATE"
+#endif
 
 namespace {
 
@@ -82,7 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input.cursor = POINT{x, y};
         sleeps.clear();
         runTurn();
-        checkInvariants(turn);
         data += TURN_BYTES;
         size -= TURN_BYTES;
     }

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "world/world.h"  // SOFTENING_SQ
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "physics/kernels.cpp"
 #include <hwy/foreach_target.h>  // must precede highway.h
@@ -30,7 +32,7 @@ using V = hn::Vec<D>;
 // accel = gm / distSq, term = accel * d / dist, with distSq floored at 0.01 (the softening
 // distance 0.1 squared, written as the value itself).
 HWY_INLINE void attraction(D d, V px, V py, V srcX, V srcY, V gm, V& tx, V& ty) {
-    const V floorSq = hn::Set(d, 0.01);
+    const V floorSq = hn::Set(d, SOFTENING_SQ);
     const V dx = hn::Sub(srcX, px);
     const V dy = hn::Sub(srcY, py);
     V distSq = hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy));

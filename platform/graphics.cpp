@@ -14,16 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fatal.h"
 #include "platform/raster.h"
 #include "platform/testing.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
 namespace {
-
-// The face every text of the program is written in; initgraph makes sure a font stands in
-// for it before the window opens.
-const char* const PROGRAM_FACE = "宋体";
 
 struct GraphicsState {
     std::array<std::uint32_t, WIDTH * HEIGHT> pixels{};
@@ -93,8 +90,7 @@ inline void record(DrawOpKind kind, std::array<int, 4> args, const char* text = 
 }
 
 [[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "quillmere: %s: %s\n", what, SDL_GetError());
-    std::exit(1);
+    fatalError("%s: %s", what, SDL_GetError());
 }
 
 void openWindow(int width, int height) {

@@ -36,6 +36,9 @@ void settextcolor(COLORREF c);
 void setcolor(COLORREF c);  // line and text colour
 void setlinestyle(int style, int thickness, const std::uint32_t* pattern = nullptr, int count = 0);
 void settextstyle(int height, int width, const char* face);
+// The face every text of the program is written in; initgraph makes sure a font stands in for
+// it before the window opens.
+constexpr const char* PROGRAM_FACE = "宋体";
 
 void line(double x1, double y1, double x2, double y2);
 void circle(double x, double y, double r);

@@ -19,6 +19,12 @@ constexpr int VK_RSHIFT = 0xA1;
 // the call. Pumps the window's events first; a close request ends the process with status 0.
 std::int16_t GetAsyncKeyState(int vk);
 
+// True while the key or button is down at the moment of the call: the only bit of
+// GetAsyncKeyState the program reads.
+inline bool isKeyDown(int vk) {
+    return (GetAsyncKeyState(vk) & 0x8000) != 0;
+}
+
 struct POINT {
     std::int32_t x = 0;
     std::int32_t y = 0;

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fatal.h"
+
 namespace {
 
 struct FontFile {
@@ -138,11 +140,10 @@ const FontFile& resolveFace(const std::string& face) {
     if (!f)
         f = anyChineseFont();
     if (!f) {
-        std::fprintf(stderr,
-                     "quillmere: no font with Chinese glyphs is installed (looked for \"%s\", "
-                     "AR PL UMing and any font for Chinese); install fonts-arphic-uming\n",
-                     face.c_str());
-        std::exit(1);
+        fatalError(
+            "no font with Chinese glyphs is installed (looked for \"%s\", AR PL UMing and any "
+            "font for Chinese); install fonts-arphic-uming",
+            face.c_str());
     }
     return t.faces.emplace(face, std::move(*f)).first->second;
 }
@@ -156,15 +157,12 @@ TTF_Font* fontFor(const std::string& face, int height) {
     if (it != t.fonts.end())
         return it->second;
     if (TTF_WasInit() == 0 && TTF_Init() != 0) {
-        std::fprintf(stderr, "quillmere: cannot start SDL_ttf: %s\n", TTF_GetError());
-        std::exit(1);
+        fatalError("cannot start SDL_ttf: %s", TTF_GetError());
     }
     // SDL_ttf sizes in points at 72 dpi: one point is one pixel of em.
     TTF_Font* font = TTF_OpenFontIndex(file.path.c_str(), std::max(height, 1), file.index);
     if (font == nullptr) {
-        std::fprintf(stderr, "quillmere: cannot open font %s: %s\n", file.path.c_str(),
-                     TTF_GetError());
-        std::exit(1);
+        fatalError("cannot open font %s: %s", file.path.c_str(), TTF_GetError());
     }
     // Light hinting keeps the face's own advances and stroke heights. At an em of 14, 18 and 22
     // pixels the advances are whole pixels, a Latin glyph exactly half a Chinese one, so texts

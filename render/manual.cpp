@@ -44,10 +44,10 @@ void drawManual() {
     fillrectangle(MX, MY, MX + MW, MY + MH);
 
     settextcolor(TITLE_TEXT);
-    settextstyle(22, 0, "宋体");
+    settextstyle(22, 0, PROGRAM_FACE);
     outtextxy(300, 40, "=== 使用手册 ===");
 
-    settextstyle(14, 0, "宋体");
+    settextstyle(14, 0, PROGRAM_FACE);
     Column left{MX + 30, MY + 50};
     header(left, "【基本操作】");
     row(left, "W A S D    -  移动视角");

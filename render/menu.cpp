@@ -7,7 +7,6 @@
 #include "platform/input.h"
 #include "world/world.h"
 
-static constexpr int MENU_X = 420;
 static constexpr int MENU_Y = 30;
 static constexpr int MENU_W = 360;
 static constexpr int MENU_H = 540;
@@ -17,40 +16,31 @@ static constexpr COLORREF PANEL_TEXT = 0xFFC8C8;  // (200, 200, 255), also the b
 static constexpr COLORREF VALUE_TEXT = 0x64FFFF;  // (255, 255, 100)
 static constexpr COLORREF HINT_TEXT = 0x00C8FF;   // (255, 200, 0)
 
-// Inclusive bounds in client pixels; the rectangles do not overlap.
-struct Button {
-    int left, top, right, bottom;
-};
-static constexpr Button SPEED_UP{575, 367, 595, 391};
-static constexpr Button SPEED_DOWN{615, 367, 635, 391};
-static constexpr Button MASS_UP{575, 393, 595, 417};
-static constexpr Button MASS_DOWN{615, 393, 635, 417};
-
 static bool holds(const Button& b, POINT p) {
     return p.x >= b.left && p.x <= b.right && p.y >= b.top && p.y <= b.bottom;
 }
 
 // Each button is tested on its own with the same cursor point; one that acts pauses 200 ms.
 static void applyButtons(Planet& p) {
-    if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000))
+    if (!isKeyDown(VK_LBUTTON))
         return;
     const POINT cursor = getCursorClientPos();
-    if (holds(SPEED_UP, cursor)) {
+    if (holds(SPEED_UP_BUTTON, cursor)) {
         p.vx *= 1.05;
         p.vy *= 1.05;
         Sleep(200);
     }
-    if (holds(SPEED_DOWN, cursor)) {
+    if (holds(SPEED_DOWN_BUTTON, cursor)) {
         p.vx *= 0.95;
         p.vy *= 0.95;
         Sleep(200);
     }
-    if (holds(MASS_UP, cursor)) {
+    if (holds(MASS_UP_BUTTON, cursor)) {
         p.mass *= 1.1;
         p.radius *= 1.05;
         Sleep(200);
     }
-    if (holds(MASS_DOWN, cursor)) {
+    if (holds(MASS_DOWN_BUTTON, cursor)) {
         p.mass *= 0.9;
         p.radius *= 0.95;
         // Only the mass has a floor; the radius keeps shrinking.
@@ -68,10 +58,10 @@ void drawMenu() {
     fillrectangle(MENU_X, MENU_Y, MENU_X + MENU_W, MENU_Y + MENU_H);
 
     settextcolor(PANEL_TEXT);
-    settextstyle(18, 0, "宋体");
+    settextstyle(18, 0, PROGRAM_FACE);
     outtextxy(520, 45, "=== 控制菜单 ===");
 
-    settextstyle(14, 0, "宋体");
+    settextstyle(14, 0, PROGRAM_FACE);
     static const char* const KEY_LINES[] = {
         "[F] 发射小行星",
         "[B] 放置黑洞 (点击放置, 最多100个)",

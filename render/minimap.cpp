@@ -58,6 +58,6 @@ void drawMinimap() {
     }
 
     settextcolor(CAPTION);
-    settextstyle(9, 0, "宋体");
+    settextstyle(9, 0, PROGRAM_FACE);
     outtextxy(695, 98, "小地图");
 }

@@ -88,7 +88,7 @@ static void drawStatusLines() {
     std::snprintf(info3, sizeof info3, "ESC暂停  Shift+右10000x Shift+左1x  E菜单 Q手册");
     std::snprintf(info4, sizeof info4, "毁灭: %d", destroyedCount);
     settextcolor(WHITE);
-    settextstyle(14, 0, "宋体");
+    settextstyle(14, 0, PROGRAM_FACE);
     outtextxy(10, 10, info1);
     outtextxy(10, 30, info2);
     outtextxy(10, 50, info3);
@@ -107,7 +107,7 @@ static void drawOverlays() {
     } else if (menuOpen) {
         drawMenu();
         settextcolor(BANNER);
-        settextstyle(14, 0, "宋体");
+        settextstyle(14, 0, PROGRAM_FACE);
         outtextxy(10, 110, "=== 暂停 ===");
     }
 }

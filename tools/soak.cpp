@@ -20,13 +20,14 @@
 #include <vector>
 
 #include "app/turn.h"
-#include "fuzz/invariants.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/testing.h"
+#include "render/menu.h"
 #include "render/view.h"
 #include "world/asteroid.h"
 #include "world/catalogue.h"
+#include "world/invariants.h"
 #include "world/world.h"
 
 namespace {
@@ -145,7 +146,8 @@ void keyEvent() {
         turn({'E'});
         const POINT body = someBodyOnScreen();
         turn({VK_LBUTTON}, body.x, body.y);
-        const POINT buttons[] = {{585, 380}, {625, 380}, {585, 405}, {625, 405}};
+        const POINT buttons[] = {centreOf(SPEED_UP_BUTTON), centreOf(SPEED_DOWN_BUTTON),
+                                 centreOf(MASS_UP_BUTTON), centreOf(MASS_DOWN_BUTTON)};
         const POINT button = buttons[pick(4)];
         for (int k = pick(5); k > 0; k--) turn({VK_LBUTTON}, button.x, button.y);
         turn({'E'});
@@ -176,13 +178,13 @@ int main(int argc, char** argv) {
     BeginBatchDraw();
     useScriptedInput(&input);
     recordSleeps(&sleeps);
-    runTurn();  // fonts and caches warmed up before there is a world
-    const long fixedRss = currentRssBytes();
-
     G = 100;
     planetCount = 7;
     initSun();
     initBlackHoles();
+    runTurn();  // fonts and caches warmed up before there are bodies
+    const long fixedRss = currentRssBytes();
+
     initPlanets();
     timeScale = 50;
     refillAsteroids();

@@ -3,19 +3,19 @@
 Sun sun;
 std::vector<Planet> planets;
 std::vector<BlackHole> blackHoles;
-double G = 0;
-double timeStep = 0.0001;
-double timeScale = 50.0;
-double scale = 0.3;
-double mapScale = 1.0;
-double viewOffsetX = 0.0;
-double viewOffsetY = 0.0;
-int planetCount = 7;
-bool menuOpen = false;
-bool manualOpen = false;
-bool paused = false;
-int selectedPlanet = -1;
-bool placingBlackHole = false;
+double G = START_VALUES.G;
+double timeStep = START_VALUES.timeStep;
+double timeScale = START_VALUES.timeScale;
+double scale = START_VALUES.scale;
+double mapScale = START_VALUES.mapScale;
+double viewOffsetX = START_VALUES.viewOffsetX;
+double viewOffsetY = START_VALUES.viewOffsetY;
+int planetCount = START_VALUES.planetCount;
+bool menuOpen = START_VALUES.menuOpen;
+bool manualOpen = START_VALUES.manualOpen;
+bool paused = START_VALUES.paused;
+int selectedPlanet = START_VALUES.selectedPlanet;
+bool placingBlackHole = START_VALUES.placingBlackHole;
 
 void initSun() {
     sun.x = 400;
@@ -39,21 +39,25 @@ int countActiveBlackHoles() {
     return activeBH;
 }
 
+void resetViewAndModes() {
+    viewOffsetX = START_VALUES.viewOffsetX;
+    viewOffsetY = START_VALUES.viewOffsetY;
+    mapScale = START_VALUES.mapScale;
+    timeScale = START_VALUES.timeScale;
+    paused = START_VALUES.paused;
+    menuOpen = START_VALUES.menuOpen;
+    manualOpen = START_VALUES.manualOpen;
+    selectedPlanet = START_VALUES.selectedPlanet;
+    placingBlackHole = START_VALUES.placingBlackHole;
+}
+
 void resetWorldGlobals() {
     sun = Sun{};
     planets.clear();
     blackHoles.clear();
-    G = 0;
-    timeStep = 0.0001;
-    timeScale = 50.0;
-    scale = 0.3;
-    mapScale = 1.0;
-    viewOffsetX = 0.0;
-    viewOffsetY = 0.0;
-    planetCount = 7;
-    menuOpen = false;
-    manualOpen = false;
-    paused = false;
-    selectedPlanet = -1;
-    placingBlackHole = false;
+    G = START_VALUES.G;
+    timeStep = START_VALUES.timeStep;
+    scale = START_VALUES.scale;
+    planetCount = START_VALUES.planetCount;
+    resetViewAndModes();
 }

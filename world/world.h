@@ -34,32 +34,105 @@ struct BlackHole {
     COLORREF color = 0;
 };
 
-constexpr int WIDTH = 800;
-constexpr int HEIGHT = 600;
+constexpr int WIDTH = 800;   // width of the drawing surface, pixels
+constexpr int HEIGHT = 600;  // height of the drawing surface, pixels
+
+// The globals, each with its unit and the range the program keeps it in. World coordinates have
+// the screen's orientation; at zoom 1 without pan one world unit is one pixel.
+
+// Every field 0 until initSun; from then on at (400, 300) with mass 10000, its radius between
+// SUN_MIN_SIZE and SUN_MAX_SIZE times `scale` (1.5 ... 30 world units).
 extern Sun sun;
+// Every body in creation order, destroyed ones included; at most MAX_BODIES entries. An index
+// names the same body until the next restart.
 extern std::vector<Planet> planets;
+// Every black hole placed since the last clear, in placement order, inactive ones included; at
+// most MAX_BLACK_HOLES of them active.
 extern std::vector<BlackHole> blackHoles;
+// Gravitational constant: 0 before start-up, then the corrected first answer, 10 ... 1e8.
 extern double G;
+// Simulated time per physics frame at time speed 1: 0.0001, never changed.
 extern double timeStep;
+// Time-speed multiplier of timeStep, MIN_TIME_SCALE ... MAX_TIME_SCALE (0.01 ... 10000).
 extern double timeScale;
+// The size unit, 0.3, never changed: radii, catalogue distances and distance thresholds are
+// multiples of it.
 extern double scale;
+// Zoom in world units per screen pixel, MIN_MAP_SCALE ... MAX_MAP_SCALE (0.1 ... 100); larger
+// means zoomed out.
 extern double mapScale;
+// Pan in screen pixels, added after the zoom; unbounded.
 extern double viewOffsetX;
 extern double viewOffsetY;
+// Catalogue planets asked for: the corrected second answer, 1 ... MAX_BODIES (initPlanets builds
+// at most the 30 of the catalogue). Not the number of entries in `planets`.
 extern int planetCount;
-constexpr double SOFTENING = 0.1;
+// Squared distances in the gravity law are floored at this: the square of the softening
+// distance 0.1, written as its own literal because 0.1 * 0.1 is 0.010000000000000002 in doubles.
+constexpr double SOFTENING_SQ = 0.01;
+// The control menu is shown, the menu-mode controls are live and physics is halted. Never true
+// together with manualOpen.
 extern bool menuOpen;
+// The manual is shown and physics is halted.
 extern bool manualOpen;
+// The user has paused the simulation; physics is halted.
 extern bool paused;
+// Index into `planets` of the body selected in the menu, or -1 for none. The body may have been
+// destroyed since, so every reader tests `destroyed`.
 extern int selectedPlanet;
+// In the menu, left clicks place black holes instead of selecting bodies.
 extern bool placingBlackHole;
+// Most points a trail keeps.
 constexpr int MAX_TRAIL = 10000000;
+// Most black holes active at once; the sequence may hold more inactive ones.
 constexpr int MAX_BLACK_HOLES = 100;
 
 // Most entries `planets` may hold, destroyed bodies included.
 constexpr int MAX_BODIES = 50;
 // Room reserved in each new body's trail sequences.
 constexpr int TRAIL_RESERVE = 10000;
+
+// The bounds the keys hold the time speed and the zoom in.
+constexpr double MIN_TIME_SCALE = 0.01;
+constexpr double MAX_TIME_SCALE = 10000;
+constexpr double MIN_MAP_SCALE = 0.1;
+constexpr double MAX_MAP_SCALE = 100;
+// The bounds of the Sun's radius, in size units (multiples of `scale`).
+constexpr double SUN_MIN_SIZE = 5;
+constexpr double SUN_MAX_SIZE = 100;
+
+// The start values of the scalar globals: what the program starts with. The restart returns
+// the view, the time speed, the modes and the selection to them, and keeps the answers.
+struct StartValues {
+    double G;
+    double timeStep;
+    double timeScale;
+    double scale;
+    double mapScale;
+    double viewOffsetX;
+    double viewOffsetY;
+    int planetCount;
+    bool menuOpen;
+    bool manualOpen;
+    bool paused;
+    int selectedPlanet;
+    bool placingBlackHole;
+};
+constexpr StartValues START_VALUES{
+    .G = 0,
+    .timeStep = 0.0001,
+    .timeScale = 50.0,
+    .scale = 0.3,
+    .mapScale = 1.0,
+    .viewOffsetX = 0.0,
+    .viewOffsetY = 0.0,
+    .planetCount = 7,
+    .menuOpen = false,
+    .manualOpen = false,
+    .paused = false,
+    .selectedPlanet = -1,
+    .placingBlackHole = false,
+};
 
 // Sun at (400, 300) with radius 25 * scale, mass 10000, yellow; undoes any resizing.
 void initSun();
@@ -69,6 +142,10 @@ void clearBlackHoles();
 
 // The entries of `blackHoles` that are still active; only these count towards the limit.
 int countActiveBlackHoles();
+
+// The view (zoom and pan), the time speed, the three modes, the selection and black-hole
+// placement back to their start values; the world itself and the answers are left alone.
+void resetViewAndModes();
 
 // Puts every global back to its value before start-up (for tests and the restart helpers).
 void resetWorldGlobals();

@@ -9,7 +9,8 @@
 
 #include "app/turn.h"
 #include "app_fixture.h"
-#include "fuzz/invariants.h"
+#include "render/menu.h"
+#include "world/invariants.h"
 
 namespace {
 
@@ -17,10 +18,6 @@ using ExtremeTest = AppTest;
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double INF = std::numeric_limits<double>::infinity();
-
-// The menu's buttons, at a point inside each.
-constexpr POINT SPEED_UP{585, 380};
-constexpr POINT MASS_UP{585, 405};
 
 // One turn, then the checks that hold after every turn; and once physics has run in it, no
 // living body holds a value that is not a finite number.
@@ -90,11 +87,11 @@ class PressedToInfinityTest : public AppTest {
 };
 
 TEST_F(PressedToInfinityTest, Speed) {
-    pressToInfinity(SPEED_UP, &Planet::vx);
+    pressToInfinity(centreOf(SPEED_UP_BUTTON), &Planet::vx);
 }
 
 TEST_F(PressedToInfinityTest, Mass) {
-    pressToInfinity(MASS_UP, &Planet::mass);
+    pressToInfinity(centreOf(MASS_UP_BUTTON), &Planet::mass);
 }
 
 TEST_F(ExtremeTest, FarBodiesAtTheSmallestZoomPaintOnlyWhatLiesOnTheSurface) {

@@ -11,14 +11,13 @@
 
 #include "app/turn.h"
 #include "app_fixture.h"
+#include "render/menu.h"
 
 namespace {
 
 // Planet 2 of the default system where it starts, (356.7, 332.3), seen at zoom 2 with the pan
 // (24, 16); the click maps back to (356, 332), within picking range and left of the panel.
 constexpr POINT PLANET_2_IN_VIEW{402, 332};
-// Inside the menu's speed [+] button.
-constexpr POINT ON_SPEED_UP{585, 380};
 
 enum class Mode { Running, Paused, Menu, MenuPlacing, Manual };
 
@@ -317,7 +316,7 @@ TEST_F(TurnOrderTest, EveryKeyPausesItsTurnForItsTimeInEveryMode) {
          Mode::Menu,
          [] { selectedPlanet = 2; },
          {VK_LBUTTON},
-         ON_SPEED_UP,
+         centreOf(SPEED_UP_BUTTON),
          {200, 200, 5}},
         {"a placing click", Mode::MenuPlacing, [] {}, {VK_LBUTTON}, {100, 100}, {300, 5}},
         {"a placing click refused at a hundred black holes",

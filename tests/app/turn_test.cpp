@@ -44,6 +44,21 @@ TEST_F(TurnTest, HeldKeysReachTheirLimitsAfterTheRightNumberOfTurns) {
     }
 }
 
+// Validating builds (debug, sanitizer, fuzzer) check the world's invariants after every turn.
+using TurnDeathTest = AppTest;
+TEST_F(TurnDeathTest, ATurnLeavingAnInvariantBrokenStopsAValidatingBuild) {
+#if !defined(QUILLMERE_VALIDATE) && defined(__SANITIZE_ADDRESS__)
+    FAIL() << "the sanitizer build must check the invariants after every turn";
+#elif !defined(QUILLMERE_VALIDATE)
+    GTEST_SKIP() << "built without QUILLMERE_VALIDATE";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    runTurn();  // the world as the fixture builds it passes
+    sun.mass = 1;
+    EXPECT_DEATH(runTurn(), "invariant broken after turn [0-9]+: the Sun moved or changed mass");
+#endif
+}
+
 TEST_F(TurnTest, OnlyRightShiftSetsTheTimeSpeedAndTheArrowStillZooms) {
     hold({VK_RSHIFT, VK_RIGHT});
     handleGlobalKeys();

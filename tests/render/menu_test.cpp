@@ -17,9 +17,9 @@ class MenuTest : public RenderTest {
     }
     Planet& selected() { return planets[4]; }
 
-    void press(int x, int y) {
+    void press(POINT at) {
         input.keysDown = {VK_LBUTTON};
-        input.cursor = {x, y};
+        input.cursor = at;
     }
 };
 
@@ -43,7 +43,7 @@ TEST_F(MenuTest, ButtonBoundsAreInclusiveAndEachPressActsOnceThenSleeps) {
                      << "cursor " << c.x << "," << c.y << (c.down ? " down" : " up"));
         SetUp();
         if (c.down)
-            press(c.x, c.y);
+            press({c.x, c.y});
         else
             input.cursor = {c.x, c.y};
         drawMenu();
@@ -66,7 +66,7 @@ TEST_F(MenuTest, ButtonBoundsAreInclusiveAndEachPressActsOnceThenSleeps) {
 
 TEST_F(MenuTest, MassFloorOfOneOnlyOnTheMinusButtonWhileTheRadiusKeepsShrinking) {
     selected().mass = 1.05;
-    press(620, 400);
+    press(centreOf(MASS_DOWN_BUTTON));
     drawMenu();
     EXPECT_EQ(selected().mass, 1);
     EXPECT_DOUBLE_EQ(selected().radius, 2 * 0.95);
@@ -77,7 +77,7 @@ TEST_F(MenuTest, MassFloorOfOneOnlyOnTheMinusButtonWhileTheRadiusKeepsShrinking)
 }
 
 TEST_F(MenuTest, HeldMassPlusRepeatsOncePerFrameAndTheNextFrameShowsTheChange) {
-    press(580, 400);
+    press(centreOf(MASS_UP_BUTTON));
     for (int frame = 0; frame < 3; frame++) drawMenu();
     EXPECT_EQ(selected().mass, 100 * 1.1 * 1.1 * 1.1);
     EXPECT_EQ(selected().radius, 2 * 1.05 * 1.05 * 1.05);
@@ -106,7 +106,7 @@ TEST_F(MenuTest, InvalidSelectionShowsThePromptAndDisablesTheButtons) {
         selectedPlanet = c.selected;
         selected().destroyed = c.destroyFourth;
         planets[0].vx = 1;
-        press(580, 370);
+        press(centreOf(SPEED_UP_BUTTON));
         drawMenu();
         const bool valid = c.valid;
 

@@ -1,6 +1,4 @@
-// The world's invariants as the program keeps them, checked by the fuzzers and the soak run
-// after every turn. Stops the process on the first one broken, naming it on stderr.
-#pragma once
+#include "world/invariants.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,15 +6,12 @@
 
 #include "world/world.h"
 
-// Null when every invariant holds, otherwise the broken one.
-inline const char* brokenInvariant() {
+const char* brokenInvariant() {
     // Written as "not inside" so that a not-a-number setting counts as broken as well.
     auto outside = [](double v, double lo, double hi) { return !(lo <= v && v <= hi); };
     if (planets.size() > static_cast<std::size_t>(MAX_BODIES))
         return "more than 50 bodies";
-    int active = 0;
-    for (const BlackHole& bh : blackHoles) active += bh.active ? 1 : 0;
-    if (active > MAX_BLACK_HOLES)
+    if (countActiveBlackHoles() > MAX_BLACK_HOLES)
         return "more than 100 active black holes";
     if (selectedPlanet != -1 &&
         (selectedPlanet < 0 || selectedPlanet >= static_cast<int>(planets.size()))) {
@@ -30,24 +25,22 @@ inline const char* brokenInvariant() {
         if (p.trailX.size() > static_cast<std::size_t>(MAX_TRAIL))
             return "trail past MAX_TRAIL";
     }
-    if (outside(timeScale, 0.01, 10000))
+    if (outside(timeScale, MIN_TIME_SCALE, MAX_TIME_SCALE))
         return "timeScale outside 0.01 ... 10000";
-    if (outside(mapScale, 0.1, 100))
+    if (outside(mapScale, MIN_MAP_SCALE, MAX_MAP_SCALE))
         return "mapScale outside 0.1 ... 100";
-    if (outside(sun.radius, 5 * scale, 100 * scale))
+    if (outside(sun.radius, SUN_MIN_SIZE * scale, SUN_MAX_SIZE * scale))
         return "Sun radius outside 1.5 ... 30";
     if (sun.x != 400 || sun.y != 300 || sun.mass != 10000)
         return "the Sun moved or changed mass";
     if (outside(G, 10, 100000000))
         return "G outside 10 ... 1e8";
-    if (planetCount < 1 || planetCount > 50)
+    if (planetCount < 1 || planetCount > MAX_BODIES)
         return "planetCount outside 1 ... 50";
     return nullptr;
 }
 
-// After a turn in which physics ran: null when no living body holds a position or velocity that
-// is not a number (such a body counts as lost), otherwise what is broken.
-inline const char* brokenAfterPhysics() {
+const char* brokenAfterPhysics() {
     for (const Planet& p : planets) {
         if (!p.destroyed &&
             (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.vx) || std::isnan(p.vy))) {
@@ -57,12 +50,12 @@ inline const char* brokenAfterPhysics() {
     return nullptr;
 }
 
-inline void checkInvariants(long turn) {
+void checkInvariants(long turn) {
     const char* broken = brokenInvariant();
     if (broken == nullptr && !menuOpen && !manualOpen && !paused)
         broken = brokenAfterPhysics();
     if (broken != nullptr) {
-        std::fprintf(stderr, "invariant broken after turn %ld: %s\n", turn, broken);
+        std::fprintf(stderr, "quillmere: invariant broken after turn %ld: %s\n", turn, broken);
         std::abort();
     }
 }
