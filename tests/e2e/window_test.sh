@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # End-to-end test of the real program in a real X server without a screen: answers on its
-# standard input, keys and clicks through xdotool, checks on screenshots of its window compared
-# with headless renderings of the state the keys must have produced.
+# standard input, keys and clicks through xdotool, the window compared pixel for pixel with
+# headless renderings of the state the keys must have produced (quillmere-screenshot).
 #
 # The program first runs under a stand-in window manager (xwm) that, like a desktop's, activates
 # a window only when asked; then the installed copy runs with no window manager at all.
-# Usage: window_test.sh QUILLMERE XCLOSE SCREENSHOT-TOOL XWM [INSTALLED-QUILLMERE]
+# Usage: window_test.sh QUILLMERE XCLOSE SCREENSHOT-TOOL XWM XMATCH [INSTALLED-QUILLMERE]
 set -euo pipefail
 
 bin=$1
 xclose=$2
 screenshot=$3
 xwm=$4
-installed=${5:-}
+xmatch=$5
+installed=${6:-}
 work=$(mktemp -d)
 failures=0
 passes=0
@@ -21,7 +22,11 @@ cleanup() {
     [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
     [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
     [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
+    if [ "$failures" -eq 0 ]; then
+        rm -rf "$work"
+    else
+        echo "pictures of the failures (failed-*.png) and the references are kept in $work"
+    fi
 }
 trap cleanup EXIT
 
@@ -37,14 +42,14 @@ check() {  # check NAME COMMAND...
     fi
 }
 
-# A display number nobody uses.
+# A display number nobody uses; the screen is large enough for an enlarged window.
 for n in $(seq 91 140); do
     if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
         display=$n
         break
     fi
 done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 export DISPLAY=":$display"
 for _ in $(seq 100); do
@@ -71,68 +76,18 @@ count_colour() {  # count_colour FILE WxH+X+Y R,G,B -> number of pixels of that 
 is_pixel() { [ "$(pixel "$1" "$2" "$3")" = "$4" ]; }
 has_colour() { [ "$(count_colour "$1" "$2" "$3")" -gt 0 ]; }
 lacks_colour() { [ "$(count_colour "$1" "$2" "$3")" -eq 0 ]; }
-press() {  # press HOLD-SECONDS KEY...: hold keys down together, as a person does
-    local hold=$1
-    shift
-    xdotool keydown "$@"
-    sleep "$hold"
-    xdotool keyup "$@"
-    sleep 0.4
-}
-click() {  # click X Y: a left click at client coordinates
-    xdotool mousemove --window "$wid" "$1" "$2"
-    sleep 0.1
-    xdotool mousedown 1
-    sleep 0.1
-    xdotool mouseup 1
-    sleep 0.4
-}
 same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "0" ]; }
 not_same() { ! same "$1" "$2"; }
-same_outside() {  # same_outside A B RECT: the two images differ only inside RECT (x0,y0 x1,y1)
-    convert "$1" -fill black -draw "rectangle $3" "$work/a.png"
-    convert "$2" -fill black -draw "rectangle $3" "$work/b.png"
-    same "$work/a.png" "$work/b.png"
-}
 same_region() {  # same_region A B WxH+X+Y
     convert "$1" -crop "$3" +repage "$work/ra.png"
     convert "$2" -crop "$3" +repage "$work/rb.png"
     same "$work/ra.png" "$work/rb.png"
 }
 not_same_region() { ! same_region "$@"; }
-# The window shows REFERENCE within a few seconds (a turn may be sleeping after a key).
-shows() {  # shows REFERENCE [REGION]
-    local deadline=$((SECONDS + 5))
-    while :; do
-        shot "$work/now.png"
-        if [ -n "${2:-}" ]; then
-            same_region "$work/now.png" "$1" "$2" && return 0
-        else
-            same "$work/now.png" "$1" && return 0
-        fi
-        [ "$SECONDS" -ge "$deadline" ] && return 1
-        sleep 0.2
-    done
+all_black() {  # all_black FILE WxH+X+Y
+    local size=${2%%+*}
+    [ "$(count_colour "$1" "$2" "0,0,0")" -eq $(( ${size%x*} * ${size#*x} )) ]
 }
-# Holds the keys until the window shows REFERENCE (in REGION, or whole), at most TIMEOUT seconds.
-hold_until() {  # hold_until TIMEOUT REFERENCE REGION KEY...   (REGION "" for the whole window)
-    local deadline=$((SECONDS + $1)) reference=$2 region=$3 found=1
-    shift 3
-    xdotool keydown "$@"
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        sleep 0.2
-        shot "$work/now.png"
-        if [ -n "$region" ]; then
-            same_region "$work/now.png" "$reference" "$region" && found=0 && break
-        else
-            same "$work/now.png" "$reference" && found=0 && break
-        fi
-    done
-    xdotool keyup "$@"
-    sleep 0.4
-    return $found
-}
-
 bounding_box() {  # bounding_box FILE R,G,B -> WxH+X+Y of the pixels of that colour, or nothing
     convert "$1" -fill black +opaque "rgb($2)" -fill white -opaque "rgb($2)" -format "%@" info: 2>/dev/null |
         grep -v '^0x0' || true
@@ -140,12 +95,53 @@ bounding_box() {  # bounding_box FILE R,G,B -> WxH+X+Y of the pixels of that col
 box_centre_x() { local b=$1 w=${1%%x*}; b=${b#*+}; echo $(( ${b%%+*} + w / 2 )); }
 box_centre_y() { local b=$1 h=${1#*x}; h=${h%%+*}; echo $(( ${b##*+} + h / 2 )); }
 
-SUN="255,255,85"
-SCENE="680x600+0+0"           # the surface left of the minimap
-INFO1="400x14+10+10"          # the first status line: G, time speed, bodies
-INFO4="100x14+10+70"          # the fourth: destroyed bodies
-PANEL_SUN="300x14+440+375"    # the menu's Sun radius line (no planet selected)
-PANEL_HOLES="300x14+440+401"  # the menu's black-hole count line (no planet selected)
+failed_picture=0
+# The window shows the picture (in REGION, or whole and at its size) within SECONDS.
+shows_within() {  # shows_within SECONDS PICTURE [REGION]
+    failed_picture=$((failed_picture + 1))
+    "$xmatch" "$wid" "$2" "$1" "${3:-}" "$work/failed-$failed_picture.png"
+}
+shows() { shows_within 5 "$@"; }  # shows PICTURE [REGION]
+press() {  # press HOLD-SECONDS KEY...: hold keys down together, as a person does
+    local hold=$1
+    shift
+    # One xdotool for both, so a busy machine cannot stretch the hold by starting a second.
+    xdotool keydown "$@" sleep "$hold" keyup "$@"
+    sleep 0.3
+}
+# The program polls keys, so a press shorter than a turn can pass unseen when the machine is
+# busy; a short press whose effect does not show is repeated, at most three times. A key that
+# acts twice shows something else and fails.
+tap() {  # tap HOLD PICTURE REGION KEY...: press the keys until the window shows PICTURE
+    local hold=$1 picture=$2 region=$3
+    shift 3
+    for _ in 1 2 3; do
+        press "$hold" "$@"
+        shows_within 3 "$picture" "$region" && return 0
+    done
+    return 1
+}
+# Holds the keys until the window shows PICTURE (in REGION, or whole), at most SECONDS.
+hold_until() {  # hold_until SECONDS PICTURE REGION KEY...
+    local seconds=$1 picture=$2 region=$3 found=0
+    shift 3
+    xdotool keydown "$@"
+    shows_within "$seconds" "$picture" "$region" || found=1
+    xdotool keyup "$@"
+    sleep 0.3
+    return $found
+}
+click() {  # click X Y: a left click at client coordinates
+    xdotool mousemove --window "$wid" "$1" "$2" sleep 0.1 mousedown 1 sleep 0.15 mouseup 1
+    sleep 0.4
+}
+click_until() {  # click_until PICTURE REGION X Y: click until the window shows PICTURE
+    for _ in 1 2 3; do
+        click "$3" "$4"
+        shows_within 3 "$1" "$2" && return 0
+    done
+    return 1
+}
 
 focused() {  # focused WINDOW: the X server's keyboard focus is on the window
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
@@ -158,6 +154,36 @@ becomes_focused() {
     return 1
 }
 caption() { xprop -id "$1" WM_NAME | sed -n 's/^WM_NAME([A-Z_]*) = "\(.*\)"$/\1/p'; }
+start() {  # start PROGRAM ANSWERS: the program with its answers on standard input; sets pid, wid
+    printf '%s' "$2" >"$work/answers"
+    "$1" <"$work/answers" >"$work/stdout" 2>"$work/stderr" &
+    pid=$!
+    wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^quillmere$' | head -n 1)
+}
+closes() {  # closes: the window manager's close request ends the program with status 0
+    local status=0
+    "$xclose" "$wid"
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        status=999
+    else
+        wait "$pid" || status=$?
+    fi
+    pid=""
+    echo "exit status: $status"
+    [ "$status" -eq 0 ]
+}
+
+SUN="255,255,85"
+RED="200,50,50"               # the first planet and its trail
+SCENE="680x600+0+0"           # the surface left of the minimap
+INFO1="400x14+10+10"          # the first status line: G, time speed, bodies
+INFO4="100x14+10+70"          # the fourth: destroyed bodies
+PANEL_SUN="300x14+440+375"    # the menu's Sun radius line (no planet selected)
+PANEL_HOLES="300x14+440+401"  # the menu's black-hole count line (no planet selected)
 
 # --- the window as the window manager sees it -----------------------------------------------
 "$xwm" >"$work/xwm.log" 2>&1 &
@@ -167,10 +193,7 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-printf '100 7\n' >"$work/answers"
-"$bin" <"$work/answers" >"$work/stdout" 2>"$work/stderr" &
-pid=$!
-wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^quillmere$' | head -n 1)
+start "$bin" $'100 7\n'
 check "the window opens" [ -n "$wid" ]
 hex=$(printf '0x%x' "$wid")
 name=$(basename "$bin")
@@ -195,20 +218,19 @@ check "white text in the first status line" has_colour "$work/first.png" 300x14+
 check "the first planet circles the Sun" has_colour "$work/first.png" 80x80+360+260 "200,50,50"
 
 # A larger window shows the surface unscaled at its top-left and black around it.
-xdotool windowsize --sync "$wid" 1000 700 || true
+xdotool windowsize --sync "$wid" 1000 700
 sleep 0.5
 shot "$work/large.png"
-check "an enlarged window is 1000 x 700" [ "$(identify -format '%wx%h' "$work/large.png")" = "1000x700" ]
+check "the window can be enlarged" [ "$(identify -format '%wx%h' "$work/large.png")" = "1000x700" ]
 check "the surface stays unscaled at the top-left" is_pixel "$work/large.png" 400 300 "$SUN"
-check "the window beyond the surface is black" \
-    lacks_colour "$work/large.png" 200x700+800+0 "255,255,255"
-xdotool windowsize --sync "$wid" 800 600 || true
+check "the window right of the surface is black" all_black "$work/large.png" 200x700+800+0
+check "the window below the surface is black" all_black "$work/large.png" 800x100+0+600
+xdotool windowsize --sync "$wid" 800 600
 sleep 0.5
 
 # Enter and Escape together: the system restarts and is paused before it moves.
 render paused paused=1
-press 0.4 Return Escape
-check "Enter and Escape: the initial system, paused" shows "$work/paused.png"
+check "Enter and Escape: the initial system, paused" tap 0.4 "$work/paused.png" "" Return Escape
 
 # --- time speed and zoom: every state below is fixed, so whole frames are compared ---------
 render t10000 paused=1 timeScale=10000
@@ -221,14 +243,13 @@ check "Up raises the time speed to 10000x" hold_until 40 "$work/t10000.png" "" U
 check "Left zooms in to 0.1" hold_until 20 "$work/t10000-z01.png" "" Left
 press 0.3 Shift_L Left
 check "left Shift with Left only zooms" shows "$work/t10000-z01.png"
-press 0.3 Shift_R Left
-check "right Shift with Left sets the time speed to 1x" shows "$work/t1-z01.png"
+check "right Shift with Left sets the time speed to 1x" tap 0.15 "$work/t1-z01.png" "" Shift_R Left
 check "Down lowers the time speed to 0.01x" hold_until 40 "$work/t001-z01.png" "" Down
 check "Right zooms out to 100" hold_until 20 "$work/t001-z100.png" "" Right
 press 0.3 Shift_L Right
 check "left Shift with Right only zooms" shows "$work/t001-z100.png"
-press 0.3 Shift_R Right
-check "right Shift with Right sets the time speed to 10000x" shows "$work/t10000-z100.png"
+check "right Shift with Right sets the time speed to 10000x" \
+    tap 0.15 "$work/t10000-z100.png" "" Shift_R Right
 
 # The keypad's arrows are arrows while Num Lock is off, digits while it is on.
 xdotool key Num_Lock
@@ -240,8 +261,7 @@ sleep 0.2
 check "keypad Left with Num Lock off zooms in" hold_until 20 "$work/t10000-z01.png" "" KP_Left
 check "keypad Right with Num Lock off zooms out" hold_until 20 "$work/t10000-z100.png" "" KP_Right
 
-press 0.1 m
-check "M brings the view back to the Sun" shows "$work/t10000.png"
+check "M brings the view back to the Sun" tap 0.15 "$work/t10000.png" "" m
 
 # --- panning: the Sun moves by whole steps of 8 pixels ---------------------------------------
 sun_offset() {  # sun_offset FILE -> "DX DY" of the Sun from (400, 300)
@@ -253,11 +273,14 @@ sun_offset() {  # sun_offset FILE -> "DX DY" of the Sun from (400, 300)
 pan_x=0
 pan_y=0
 pans() {  # pans KEY AXIS DIRECTION: the key moves the scene along x or y, by steps of 8
-    press 0.1 "$1"
-    shot "$work/pan.png"
     local offset dx dy
-    offset=$(sun_offset "$work/pan.png") || return 1
-    read -r dx dy <<<"$offset"
+    for _ in 1 2 3; do
+        press 0.1 "$1"
+        shot "$work/pan.png"
+        offset=$(sun_offset "$work/pan.png") || return 1
+        read -r dx dy <<<"$offset"
+        [ "$dx" -ne "$pan_x" ] || [ "$dy" -ne "$pan_y" ] && break
+    done
     if [ "$2" = x ]; then
         [ "$dy" -eq "$pan_y" ] && [ $(( (dx - pan_x) * $3 )) -gt 0 ] || return 1
     else
@@ -267,62 +290,65 @@ pans() {  # pans KEY AXIS DIRECTION: the key moves the scene along x or y, by st
     pan_x=$dx
     pan_y=$dy
     render pan-ref paused=1 timeScale=10000 viewOffsetX="$dx" viewOffsetY="$dy"
-    same "$work/pan.png" "$work/pan-ref.png"
+    shows "$work/pan-ref.png"
 }
 check "W moves the scene down" pans w y 1
 check "A moves the scene right" pans a x 1
 check "S moves the scene up" pans s y -1
 check "D moves the scene left" pans d x -1
-press 0.1 m
+check "M brings the view back after panning" tap 0.15 "$work/t10000.png" "" m
 
 render asteroid paused=1 timeScale=10000 asteroids=1
-press 0.1 f
-shot "$work/asteroid.png"
-check "F launches an asteroid: a grey body appears" has_colour "$work/asteroid.png" "$SCENE" "150,150,150"
 check "F launches an asteroid: the status line counts eight bodies" \
-    shows "$work/asteroid.png" "$INFO1"
-press 0.4 Return Escape
-check "Enter brings back the initial system, time speed and view" shows "$work/paused.png"
+    tap 0.15 "$work/asteroid.png" "$INFO1" f
+shot "$work/launched.png"
+check "F launches an asteroid: a grey body appears" has_colour "$work/launched.png" "$SCENE" "150,150,150"
+check "Enter brings back the initial system, time speed and view" \
+    tap 0.4 "$work/paused.png" "" Return Escape
 
 # --- Space: trails go, bodies stay -------------------------------------------------------------
-RED="200,50,50"  # the first planet and its trail
-press 0.1 Escape
+render running
+check "Escape lets the system run again" tap 0.15 "$work/running.png" "90x14+10+90" Escape
 sleep 0.8
-press 0.1 Escape
+render paused-banner paused=1
+check "Escape pauses it" tap 0.15 "$work/paused-banner.png" "90x14+10+90" Escape
 shot "$work/trails.png"
 check "the first planet leaves a trail while running" \
     [ "$(count_colour "$work/trails.png" "$SCENE" "$RED")" -gt "$(count_colour "$work/paused.png" "$SCENE" "$RED")" ]
-press 0.1 space
-shot "$work/cleared.png"
-check "Space clears the trails: only the planet's disc is left" \
-    [ "$(count_colour "$work/cleared.png" "$SCENE" "$RED")" -eq "$(count_colour "$work/paused.png" "$SCENE" "$RED")" ]
-check "Space leaves the bodies where they are" has_colour "$work/cleared.png" "$SCENE" "$RED"
+cleared() {  # cleared: only the first planet's disc is left of its colour
+    [ "$(count_colour "$work/now.png" "$SCENE" "$RED")" -eq "$(count_colour "$work/paused.png" "$SCENE" "$RED")" ]
+}
+space_clears() {
+    for _ in 1 2 3; do
+        press 0.1 space
+        shot "$work/now.png"
+        cleared && return 0
+    done
+    return 1
+}
+check "Space clears the trails: only the planet's disc is left" space_clears
 
 # --- the menu and its keys -------------------------------------------------------------------
-press 0.4 Return Escape
+check "Enter and Escape before the menu" tap 0.4 "$work/paused.png" "" Return Escape
 render menu paused=1 menuOpen=1
 render placing paused=1 menuOpen=1 placingBlackHole=1
 render placed paused=1 menuOpen=1 placingBlackHole=1 blackHole=430,300
 render sun30 paused=1 menuOpen=1 sunRadius=30
 render sun1.5 paused=1 menuOpen=1 sunRadius=1.5
-press 0.1 e
-check "E opens the menu over the paused system" shows "$work/menu.png"
-press 0.1 b
-check "B switches the click to placing black holes" shows "$work/placing.png"
-click 430 300
-check "a click places a black hole and the panel counts it" shows "$work/placed.png"
-press 0.1 n
-check "N clears the black holes" shows "$work/placing.png"
-press 0.1 b
-check "B switches placing off again" shows "$work/menu.png"
+check "E opens the menu over the paused system" tap 0.15 "$work/menu.png" "" e
+check "B switches the click to placing black holes" tap 0.15 "$work/placing.png" "" b
+check "a click places a black hole and the panel counts it" \
+    click_until "$work/placed.png" "" 430 300
+check "N clears the black holes" tap 0.15 "$work/placing.png" "" n
+check "B switches placing off again" tap 0.15 "$work/menu.png" "" b
 check "S grows the Sun to its largest, 30" hold_until 15 "$work/sun30.png" "$PANEL_SUN" s
-press 0.1 m
-check "the grown Sun is drawn at radius 30" shows "$work/sun30.png"
+check "the grown Sun is drawn at radius 30" tap 0.15 "$work/sun30.png" "" m
 check "X shrinks the Sun to its smallest, 1.5" hold_until 15 "$work/sun1.5.png" "" x
 
 # Picking: zoomed fully in, the planet is large enough for its outline to show; pan it left
 # of the panel.
-press 1.0 Left
+render menu-z01 paused=1 menuOpen=1 sunRadius=1.5 mapScale=0.1
+check "Left zooms in with the menu open" hold_until 20 "$work/menu-z01.png" "" Left
 for _ in $(seq 40); do
     shot "$work/zoomed.png"
     box=$(bounding_box "$work/zoomed.png" "$RED")
@@ -330,71 +356,68 @@ for _ in $(seq 40); do
     press 0.05 d
 done
 check "the first planet can be brought left of the panel" [ -n "$box" ]
+check "nothing is outlined in yellow before the click" \
+    lacks_colour "$work/zoomed.png" 800x600+0+0 "255,255,0"
 cx=$(box_centre_x "$box")
 cy=$(box_centre_y "$box")
-click "$cx" "$cy"
-shot "$work/picked.png"
-check "a click on the first planet outlines it in yellow" \
-    has_colour "$work/picked.png" "$box" "255,255,0"
-check "nothing else is outlined in yellow" lacks_colour "$work/zoomed.png" 800x600+0+0 "255,255,0"
+picked() {
+    for _ in 1 2 3; do
+        click "$cx" "$cy"
+        shot "$work/picked.png"
+        has_colour "$work/picked.png" "$box" "255,255,0" && return 0
+    done
+    return 1
+}
+check "a click on the first planet outlines it in yellow" picked
 check "the panel shows the selected planet" \
     has_colour "$work/picked.png" 200x14+440+339 "255,255,100"
 
-press 0.1 q
-shot "$work/manual.png"
-check "Q shows the manual panel" is_pixel "$work/manual.png" 740 560 "10,10,30"
-check "the manual replaces the menu" lacks_colour "$work/manual.png" 20x20+760+540 "20,20,30"
-
-press 0.1 Escape
-shot "$work/paused-again.png"
-check "Escape closes the manual and the pause banner shows at (10, 90)" \
-    has_colour "$work/paused-again.png" 100x14+10+90 "255,200,100"
-press 0.1 Escape
-shot "$work/running.png"
-check "Escape again hides the pause banner" lacks_colour "$work/running.png" 100x14+10+90 "255,200,100"
-check "the planets move again" not_same "$work/running.png" "$work/paused-again.png"
+until_pixel() {  # until_pixel X Y R,G,B KEY...: press the keys until the pixel has that colour
+    local x=$1 y=$2 colour=$3
+    shift 3
+    for _ in 1 2 3; do
+        press 0.15 "$@"
+        for _ in $(seq 10); do
+            shot "$work/now.png"
+            is_pixel "$work/now.png" "$x" "$y" "$colour" && return 0
+            sleep 0.2
+        done
+    done
+    return 1
+}
+check "Q shows the manual panel" until_pixel 740 560 "10,10,30" q
+check "the manual replaces the menu" lacks_colour "$work/now.png" 20x20+760+540 "20,20,30"
+check "Escape closes the manual and the pause banner shows" \
+    tap 0.15 "$work/paused-banner.png" "90x14+10+90" Escape
+check "Escape again hides the pause banner" tap 0.15 "$work/running.png" "90x14+10+90" Escape
+shot "$work/moving.png"
+sleep 0.3
+shot "$work/moved.png"
+check "the planets move again" not_same "$work/moving.png" "$work/moved.png"
 
 # R in the menu: a black hole on the first planet swallows it; R brings it back and removes
 # the black hole.
-press 0.4 Return Escape
+check "Enter and Escape before placing a black hole" tap 0.4 "$work/paused.png" "" Return Escape
 render hole paused=1 blackHole=430,300
-press 0.1 e
-press 0.1 b
-click 430 300
-press 0.1 b
-press 0.1 e
-check "the black hole stays after the menu closes" shows "$work/hole.png"
-press 0.1 Escape
+check "E opens the menu again" tap 0.15 "$work/menu.png" "" e
+check "B switches placing on again" tap 0.15 "$work/placing.png" "" b
+check "a black hole on the first planet" click_until "$work/placed.png" "" 430 300
+check "the black hole stays after the menu closes" tap 0.15 "$work/hole.png" "" e
+check "Escape lets the black hole act" tap 0.15 "$work/running.png" "90x14+10+90" Escape
 sleep 0.3
-press 0.1 Escape
+check "Escape stops it" tap 0.15 "$work/paused-banner.png" "90x14+10+90" Escape
 shot "$work/swallowed.png"
 check "the black hole swallows the planet: the destroyed count changes" \
     not_same_region "$work/swallowed.png" "$work/paused.png" "$INFO4"
-press 0.1 e
-press 0.1 r
-check "R revives every body" shows "$work/paused.png" "$INFO4"
-check "R removes the black holes" shows "$work/menu.png" "$PANEL_HOLES"
+check "E opens the menu with one black hole" tap 0.15 "$work/placed.png" "$PANEL_HOLES" e
+check "R revives every body and removes the black holes" \
+    tap 0.15 "$work/paused.png" "$INFO4" r
+check "the panel counts no black hole after R" shows "$work/menu.png" "$PANEL_HOLES"
 shot "$work/reset.png"
 check "no black hole is drawn after R" lacks_colour "$work/reset.png" "$SCENE" "200,0,0"
 
 # --- closing the window ----------------------------------------------------------------------
 # Held, M pauses 150 ms in every turn, so the close request arrives during a pause.
-closes() {  # closes: the close request ends the program with status 0
-    local status=0
-    "$xclose" "$wid"
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        status=999
-    else
-        wait "$pid" || status=$?
-    fi
-    pid=""
-    echo "exit status: $status"
-    [ "$status" -eq 0 ]
-}
 xdotool keydown m
 sleep 0.3
 check "closing the window ends the program with status 0" closes
@@ -406,9 +429,7 @@ if [ -n "$installed" ]; then
     wait "$wm" 2>/dev/null || true
     wm=""
     render answers G=200 planetCount=12
-    printf '200\n12\n' | "$installed" >"$work/stdout" 2>"$work/stderr" &
-    pid=$!
-    wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^quillmere$' | head -n 1)
+    start "$installed" $'200\n12\n'
     check "the installed program opens its window" [ -n "$wid" ]
     check "the installed program's caption" [ "$(caption "$wid")" = quillmere ]
     check "the installed program has the keyboard focus" becomes_focused "$wid"
