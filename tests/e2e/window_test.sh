@@ -29,6 +29,8 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 check() {  # check NAME COMMAND...
     local name=$1
