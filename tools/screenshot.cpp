@@ -1,7 +1,7 @@
 // Draws the initial system (G = 100, seven planets) on the headless surface and writes it to
-// the PNG file named on the command line; used for the README's picture. Settings given as
-// NAME=VALUE after the file name change the world before it is drawn, so the end-to-end test
-// can compare the window with what a given state must look like.
+// the PNG file named on the command line; used for the README's picture and the desktop icons.
+// Settings given as NAME=VALUE after the file name change the world before it is drawn, so the
+// end-to-end test can compare the window with what a given state must look like.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
