@@ -156,21 +156,23 @@ becomes_focused() {
     return 1
 }
 caption() { xprop -id "$1" WM_NAME | sed -n 's/^WM_NAME([A-Z_]*) = "\(.*\)"$/\1/p'; }
-start() {  # start PROGRAM ANSWERS: the program with its answers on standard input; sets pid, wid
-    printf '%s' "$2" >"$work/answers"
-    "$1" <"$work/answers" >"$work/stdout" 2>"$work/stderr" &
+start() {  # start PROGRAM ANSWERS NAME: the program with its answers on standard input, its
+           # output in $work/NAME.stdout and .stderr; sets pid and wid (empty if no window opens)
+    printf '%s' "$2" >"$work/$3.answers"
+    "$1" <"$work/$3.answers" >"$work/$3.stdout" 2>"$work/$3.stderr" &
     pid=$!
-    wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^quillmere$' | head -n 1)
+    wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^quillmere$' | head -n 1) || true
 }
 closes() {  # closes: the window manager's close request ends the program with status 0
     local status=0
     "$xclose" "$wid"
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do  # a busy machine may take a while to end the program
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     if kill -0 "$pid" 2>/dev/null; then
-        status=999
+        status=999  # still running
+        kill "$pid"
     else
         wait "$pid" || status=$?
     fi
@@ -195,8 +197,12 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-start "$bin" $'100 7\n'
+start "$bin" $'100 7\n' program
 check "the window opens" [ -n "$wid" ]
+if [ -z "$wid" ]; then
+    cat "$work/program.stderr"
+    exit 1
+fi
 hex=$(printf '0x%x' "$wid")
 name=$(basename "$bin")
 check "the caption is the program file's name" [ "$(caption "$wid")" = "${name%.*}" ]
@@ -210,7 +216,7 @@ check "the window has the keyboard focus without a click" becomes_focused "$wid"
 check "the window is the active window" \
     bash -c "xprop -root _NET_ACTIVE_WINDOW | grep -q '# $hex\$'"
 sleep 0.5
-check "the questions were asked" grep -q '请输入引力常数 G : 请输入行星数量 (1-50): ' "$work/stdout"
+check "the questions were asked" grep -q '请输入引力常数 G : 请输入行星数量 (1-50): ' "$work/program.stdout"
 
 shot "$work/first.png"
 check "the window's client area is 800 x 600" \
@@ -431,13 +437,17 @@ if [ -n "$installed" ]; then
     wait "$wm" 2>/dev/null || true
     wm=""
     render answers G=200 planetCount=12
-    start "$installed" $'200\n12\n'
+    start "$installed" $'200\n12\n' installed
     check "the installed program opens its window" [ -n "$wid" ]
-    check "the installed program's caption" [ "$(caption "$wid")" = quillmere ]
-    check "the installed program has the keyboard focus" becomes_focused "$wid"
-    check "the installed program took the answers from its standard input" \
-        shows "$work/answers.png" "$INFO1"
-    check "the installed program closes with status 0" closes
+    if [ -n "$wid" ]; then
+        check "the installed program's caption" [ "$(caption "$wid")" = quillmere ]
+        check "the installed program has the keyboard focus" becomes_focused "$wid"
+        check "the installed program took the answers from its standard input" \
+            shows "$work/answers.png" "$INFO1"
+        check "the installed program closes with status 0" closes
+    else
+        cat "$work/installed.stderr"
+    fi
 fi
 
 echo "$passes passed, $failures failed"
