@@ -1,12 +1,26 @@
-# The two commands of Quillmere: `make run` and `make test`.
+# The commands of Quillmere: `make run`, `make install`, `make package` for users (built
+# without warnings as errors, so a newer compiler cannot stop them over a new warning) and
+# `make test` for developers and CI (warnings are errors).
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build-release build-sanitize build-clang build-fuzz bench screenshot clean
+.PHONY: run build install package test build-release build-sanitize build-clang build-fuzz bench \
+        screenshot icons clean
 
-run:
+run: build
+	@build/user/quillmere
+
+build:
 	@tools/install-deps.sh run
-	@$(MAKE) --no-print-directory build-release TARGETS=quillmere
-	@build/release/quillmere
+	cmake --preset user >/dev/null
+	cmake --build build/user -j $(JOBS) --target quillmere
+
+# Into PREFIX (default /usr/local); DESTDIR stages the files elsewhere.
+install: build
+	cmake --install build/user $(if $(PREFIX),--prefix $(PREFIX))
+
+# A Debian package of the same files, in build/user/package.
+package: build
+	cd build/user && cpack -G DEB -B package
 
 test:
 	@tools/install-deps.sh test
@@ -43,6 +57,18 @@ bench: build-release
 
 screenshot: build-release
 	build/release/quillmere-screenshot docs/screenshot.png
+
+# The desktop icons: the Sun, enlarged, and four planets on their first arcs, cut out of the
+# program's own drawing and scaled down.
+ICON_SIZES = 48 64 128 256
+icons: build-release
+	build/release/quillmere-screenshot build/icon.png sunRadius=12 mapScale=0.25 \
+	    viewOffsetX=-144 viewOffsetY=44 frames=150
+	for size in $(ICON_SIZES); do \
+	    mkdir -p desktop/icons/$${size}x$${size}; \
+	    convert build/icon.png -crop 512x512+0+88 +repage -filter Box -resize $${size}x$${size} \
+	        -strip desktop/icons/$${size}x$${size}/quillmere.png; \
+	done
 
 clean:
 	rm -rf build

@@ -8,13 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <utility>
 #include <vector>
 
-#include "platform/fatal.h"
 #include "platform/raster.h"
 #include "platform/testing.h"
 #include "platform/text.h"
@@ -27,9 +24,6 @@ struct GraphicsState {
     DrawState draw;
     bool headless = false;
     std::vector<DrawOp>* recorder = nullptr;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     SurfaceBox painted{WIDTH, HEIGHT, -1, -1};
 };
 
@@ -89,35 +83,7 @@ inline void record(DrawOpKind kind, std::array<int, 4> args, const char* text = 
         appendOp(kind, args, text);
 }
 
-[[noreturn]] void fail(const char* what) {
-    fatalError("%s: %s", what, SDL_GetError());
-}
-
-void openWindow(int width, int height) {
-    // Leave the desktop's compositor alone while the window is open.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        fail("cannot start SDL video");
-    g.window = SDL_CreateWindow("Quillmere", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                width, height, SDL_WINDOW_RESIZABLE);
-    if (g.window == nullptr)
-        fail("cannot open the window");
-    g.renderer = SDL_CreateRenderer(g.window, -1, 0);
-    if (g.renderer == nullptr)
-        g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
-    if (g.renderer == nullptr)
-        fail("cannot create a renderer");
-    g.texture = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                  WIDTH, HEIGHT);
-    if (g.texture == nullptr)
-        fail("cannot create the surface texture");
-}
-
 }  // namespace
-
-SDL_Window* platformWindow() {
-    return g.window;
-}
 
 void setHeadless(bool headless) {
     g.headless = headless;
@@ -145,7 +111,7 @@ std::int32_t toPixel(double v) {
 void initgraph(int width, int height, int /*flags*/) {
     requireTextFace(PROGRAM_FACE);
     resetDrawState();
-    if (!g.headless && g.window == nullptr)
+    if (!g.headless && platformWindow() == nullptr)
         openWindow(width, height);
     FlushBatchDraw();
 }
@@ -255,18 +221,10 @@ int textheight(const char* /*text*/) {
 void BeginBatchDraw() {}
 
 void FlushBatchDraw() {
-    if (g.window == nullptr)
+    if (platformWindow() == nullptr)
         return;
     pumpWindowEvents();
-    SDL_UpdateTexture(g.texture, nullptr, g.pixels.data(), WIDTH * 4);
-    // The surface keeps its size and sits unscaled at the top-left whatever the window's size;
-    // the rest of a larger window is black.
-    SDL_RenderSetViewport(g.renderer, nullptr);
-    SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g.renderer);
-    const SDL_Rect dst{0, 0, WIDTH, HEIGHT};
-    SDL_RenderCopy(g.renderer, g.texture, nullptr, &dst);
-    SDL_RenderPresent(g.renderer);
+    presentSurface(g.pixels.data());
 }
 
 const DrawState& drawState() {
@@ -291,10 +249,4 @@ bool saveSurfacePng(const char* path) {
     const bool ok = IMG_SavePNG(s, path) == 0;
     SDL_FreeSurface(s);
     return ok;
-}
-
-void exitOnClose() {
-    std::fflush(nullptr);
-    SDL_Quit();
-    std::_Exit(0);
 }

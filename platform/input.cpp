@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/keymap.h"
 #include "platform/testing.h"
 #include "platform/window.h"
 
@@ -33,19 +34,7 @@ bool scriptedDown(const ScriptedInput& s, int vk) {
            (s.keysDown.count(VK_LSHIFT) != 0 || s.keysDown.count(VK_RSHIFT) != 0);
 }
 
-// Letters follow the keyboard layout, as the virtual-key codes do; the physical key of a
-// QWERTY board stands in when the layout has no such letter.
-SDL_Scancode letterScancode(int vk) {
-    const SDL_Scancode s = SDL_GetScancodeFromKey(static_cast<SDL_Keycode>(SDLK_a + (vk - 0x41)));
-    if (s != SDL_SCANCODE_UNKNOWN)
-        return s;
-    return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (vk - 0x41));
-}
-
 bool keyDown(int vk) {
-    int count = 0;
-    const Uint8* keys = SDL_GetKeyboardState(&count);
-    auto down = [&](SDL_Scancode s) { return s < count && keys[s] != 0; };
     switch (vk) {
         case VK_LBUTTON:
             return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0;
@@ -53,36 +42,12 @@ bool keyDown(int vk) {
             return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_RMASK) != 0;
         case 0x04:
             return (SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_MMASK) != 0;
-        case VK_RETURN:
-            return down(SDL_SCANCODE_RETURN) || down(SDL_SCANCODE_KP_ENTER);
-        case VK_ESCAPE:
-            return down(SDL_SCANCODE_ESCAPE);
-        case VK_SPACE:
-            return down(SDL_SCANCODE_SPACE);
-        case VK_LEFT:
-            return down(SDL_SCANCODE_LEFT);
-        case VK_UP:
-            return down(SDL_SCANCODE_UP);
-        case VK_RIGHT:
-            return down(SDL_SCANCODE_RIGHT);
-        case VK_DOWN:
-            return down(SDL_SCANCODE_DOWN);
-        case VK_SHIFT_ANY:
-            return down(SDL_SCANCODE_LSHIFT) || down(SDL_SCANCODE_RSHIFT);
-        case VK_LSHIFT:
-            return down(SDL_SCANCODE_LSHIFT);
-        case VK_RSHIFT:
-            return down(SDL_SCANCODE_RSHIFT);
         default:
             break;
     }
-    if (vk >= 0x41 && vk <= 0x5A)
-        return down(letterScancode(vk));
-    if (vk == 0x30)
-        return down(SDL_SCANCODE_0);
-    if (vk >= 0x31 && vk <= 0x39)
-        return down(static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (vk - 0x31)));
-    return false;
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    return virtualKeyDown(vk, keys, count, (SDL_GetModState() & KMOD_NUM) != 0);
 }
 
 }  // namespace

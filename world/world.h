@@ -67,8 +67,12 @@ extern double viewOffsetY;
 // Catalogue planets asked for: the corrected second answer, 1 ... MAX_BODIES (initPlanets builds
 // at most the 30 of the catalogue). Not the number of entries in `planets`.
 extern int planetCount;
-// Squared distances in the gravity law are floored at this: the square of the softening
-// distance 0.1, written as its own literal because 0.1 * 0.1 is 0.010000000000000002 in doubles.
+// Softening distance of the gravity law, world units: a source nearer than this pulls as if it
+// stood this far away.
+constexpr double SOFTENING = 0.1;
+// What the gravity law really floors, the squared distance, before its square root. Written as
+// its own literal because SOFTENING * SOFTENING is 0.010000000000000002 in doubles; the square
+// root of this floor is exactly SOFTENING again.
 constexpr double SOFTENING_SQ = 0.01;
 // The control menu is shown, the menu-mode controls are live and physics is halted. Never true
 // together with manualOpen.

@@ -2,10 +2,13 @@
 
 #include "platform/input.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
+#include "platform/keymap.h"
 #include "platform/testing.h"
 
 namespace {
@@ -53,6 +56,52 @@ TEST_F(InputTest, SleepRecorderRecordsInsteadOfSleeping) {
     Sleep(5);
     Sleep(200);
     EXPECT_EQ(sleeps, (std::vector<int>{300, 5, 200}));
+}
+
+// SDL's keyboard state with the given scancodes down.
+struct Keyboard {
+    std::array<std::uint8_t, SDL_NUM_SCANCODES> keys{};
+    explicit Keyboard(std::initializer_list<SDL_Scancode> down) {
+        for (SDL_Scancode s : down) keys[s] = 1;
+    }
+    bool has(int vk, bool numLock) const {
+        return virtualKeyDown(vk, keys.data(), static_cast<int>(keys.size()), numLock);
+    }
+};
+
+TEST(VirtualKeys, KeypadArrowsAreArrowKeysOnlyWithNumLockOff) {
+    struct Arrow {
+        int vk;
+        SDL_Scancode key;
+        SDL_Scancode keypad;
+    };
+    const Arrow arrows[] = {{VK_UP, SDL_SCANCODE_UP, SDL_SCANCODE_KP_8},
+                            {VK_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2},
+                            {VK_LEFT, SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4},
+                            {VK_RIGHT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6}};
+    for (const Arrow& pressed : arrows) {
+        const Keyboard keypad{pressed.keypad};
+        const Keyboard key{pressed.key};
+        for (const Arrow& tested : arrows) {
+            const bool same = tested.vk == pressed.vk;
+            EXPECT_EQ(keypad.has(tested.vk, false), same) << tested.vk << " by keypad " << pressed.keypad;
+            EXPECT_FALSE(keypad.has(tested.vk, true)) << tested.vk << " by keypad " << pressed.keypad;
+            EXPECT_EQ(key.has(tested.vk, true), same) << tested.vk << " by key " << pressed.key;
+            EXPECT_EQ(key.has(tested.vk, false), same) << tested.vk << " by key " << pressed.key;
+        }
+    }
+}
+
+TEST(VirtualKeys, EnterAndTheShiftKeys) {
+    for (bool numLock : {false, true}) {
+        EXPECT_TRUE(Keyboard{SDL_SCANCODE_KP_ENTER}.has(VK_RETURN, numLock));
+        EXPECT_TRUE(Keyboard{SDL_SCANCODE_RETURN}.has(VK_RETURN, numLock));
+        EXPECT_TRUE(Keyboard{SDL_SCANCODE_RSHIFT}.has(VK_RSHIFT, numLock));
+        EXPECT_FALSE(Keyboard{SDL_SCANCODE_LSHIFT}.has(VK_RSHIFT, numLock));
+        EXPECT_TRUE(Keyboard{SDL_SCANCODE_LSHIFT}.has(VK_LSHIFT, numLock));
+        EXPECT_FALSE(Keyboard{SDL_SCANCODE_RSHIFT}.has(VK_LSHIFT, numLock));
+        EXPECT_FALSE(Keyboard{SDL_SCANCODE_KP_8}.has(0x38, numLock));  // the keypad is no digit row
+    }
 }
 
 }  // namespace

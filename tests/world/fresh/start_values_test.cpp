@@ -1,6 +1,8 @@
 // Every global of the world as the program starts, read in a process of its own before
 // anything (start-up, a test helper) has touched them; this file is its own test binary.
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "world/world.h"
@@ -28,6 +30,8 @@ void expectStartValues() {
     EXPECT_EQ(viewOffsetY, 0.0);
     EXPECT_EQ(planetCount, 7);
     EXPECT_EQ(SOFTENING, 0.1);
+    EXPECT_EQ(SOFTENING_SQ, 0.01);
+    EXPECT_EQ(std::sqrt(SOFTENING_SQ), SOFTENING);  // the floored distance is the softening
     EXPECT_FALSE(menuOpen);
     EXPECT_FALSE(manualOpen);
     EXPECT_FALSE(paused);

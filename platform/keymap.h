@@ -1,0 +1,8 @@
+// Virtual-key codes onto SDL's keyboard state (private to the platform layer).
+#pragma once
+
+#include <cstdint>
+
+// Whether the key `vk` is down in `keys`, SDL's keyboard state (one entry per scancode, `count`
+// entries), with Num Lock on or off. Mouse buttons are not keys and are never down here.
+bool virtualKeyDown(int vk, const std::uint8_t* keys, int count, bool numLock);
