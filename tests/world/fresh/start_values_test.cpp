@@ -27,7 +27,7 @@ void expectStartValues() {
     EXPECT_EQ(viewOffsetX, 0.0);
     EXPECT_EQ(viewOffsetY, 0.0);
     EXPECT_EQ(planetCount, 7);
-    EXPECT_EQ(SOFTENING, 0.1);
+    EXPECT_EQ(SOFTENING_SQ, 0.01);
     EXPECT_FALSE(menuOpen);
     EXPECT_FALSE(manualOpen);
     EXPECT_FALSE(paused);
