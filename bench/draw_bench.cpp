@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "platform/testing.h"
 #include "render/scene.h"
 #include "render/trails.h"
-#include "world/catalogue.h"
+#include "testing/headless.h"
+#include "testing/world_builders.h"
 #include "world/world.h"
 
 namespace {
@@ -16,15 +16,6 @@ namespace {
 constexpr int BODIES = 50;
 // Room for the points a run appends, so that growing a trail never moves it in memory.
 constexpr std::size_t APPEND_RESERVE = 200000;
-
-void openSurface() {
-    static const bool opened = [] {
-        setHeadless(true);
-        initgraph(WIDTH, HEIGHT);
-        return true;
-    }();
-    (void)opened;
-}
 
 // Point k of body i: a near-circular orbit about the Sun whose radius breathes slowly by 5 %,
 // half a world unit per point, so a long trail wears a band of pixels as a real one does.
@@ -37,9 +28,7 @@ void orbitPoint(int i, std::size_t k, double& x, double& y) {
 }
 
 void buildWorld(std::size_t points) {
-    resetWorldGlobals();
-    G = 1000;
-    initSun();
+    startEmptySystem(1000);
     planets.resize(BODIES);
     for (int i = 0; i < BODIES; i++) {
         Planet& p = planets[i];
@@ -69,7 +58,7 @@ void appendPoints() {
 }
 
 void runFrames(benchmark::State& state, bool layer, bool viewChanging) {
-    openSurface();
+    openHeadlessSurface();
     const auto points = static_cast<std::size_t>(state.range(0));
     buildWorld(points);
     useTrailLayer(layer);
@@ -99,11 +88,8 @@ void DrawFrameStraightforward(benchmark::State& state) {
 
 // The default seven planets just after start-up, before any trail point exists.
 void DrawFrameDefaultSystem(benchmark::State& state) {
-    openSurface();
-    resetWorldGlobals();
-    G = 1000;
-    initSun();
-    initPlanets();
+    openHeadlessSurface();
+    buildSystem(1000, 7);
     for (auto _ : state) {
         drawScene();
         benchmark::ClobberMemory();

@@ -3,16 +3,15 @@
 // integrator, and one frame of the default system.
 #include <benchmark/benchmark.h>
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "physics/gravity.h"
 #include "physics/kernels.h"
-#include "physics/reference_physics.h"
-#include "world/catalogue.h"
+#include "testing/bits.h"
+#include "testing/reference_physics.h"
+#include "testing/world_builders.h"
 #include "world/world.h"
 
 namespace {
@@ -21,9 +20,7 @@ namespace {
 // least ten units apart, moving at circular speed: in the microsecond of simulated time of one
 // slowest frame nothing comes near anything, so nothing is captured and nothing collides.
 void buildWorstCase() {
-    resetWorldGlobals();
-    G = 100;
-    initSun();
+    startEmptySystem();
     timeScale = 0.01;
     const double twoPi = 6.283185307179586;
     for (int ring = 0; ring < 5; ring++) {
@@ -31,31 +28,15 @@ void buildWorstCase() {
         const double v = std::sqrt(sun.mass * G / r);
         for (int k = 0; k < 10; k++) {
             const double a = twoPi * k / 10;
-            Planet p;
-            p.x = sun.x + std::cos(a) * r;
-            p.y = sun.y + std::sin(a) * r;
-            p.vx = -std::sin(a) * v;
-            p.vy = std::cos(a) * v;
-            p.radius = 1.5;
-            p.mass = 100;
-            p.color = 0x3232C8;
-            planets.push_back(p);
+            planets.push_back(makeBody(sun.x + std::cos(a) * r, sun.y + std::sin(a) * r,
+                                       -std::sin(a) * v, std::cos(a) * v));
         }
         for (int k = 0; k < 20; k++) {
             const double a = twoPi * (k + 0.5) / 20;
-            BlackHole bh;
-            bh.x = sun.x + std::cos(a) * (r + 10);
-            bh.y = sun.y + std::sin(a) * (r + 10);
-            bh.radius = 5 * scale;
-            bh.mass = 500;
-            bh.active = true;
-            blackHoles.push_back(bh);
+            blackHoles.push_back(
+                makeBlackHole(sun.x + std::cos(a) * (r + 10), sun.y + std::sin(a) * (r + 10)));
         }
     }
-}
-
-bool sameBits(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 // Runs one worst-case frame with both integrators; returns what is wrong, or "" when nothing
@@ -76,8 +57,8 @@ std::string checkWorstCase() {
         if (p.destroyed || q.destroyed) {
             return "a body was destroyed";
         }
-        if (!sameBits(p.x, q.x) || !sameBits(p.y, q.y) || !sameBits(p.vx, q.vx) ||
-            !sameBits(p.vy, q.vy)) {
+        if (bits(p.x) != bits(q.x) || bits(p.y) != bits(q.y) || bits(p.vx) != bits(q.vx) ||
+            bits(p.vy) != bits(q.vy)) {
             return "fast and reference differ at body " + std::to_string(i);
         }
     }
@@ -88,7 +69,7 @@ std::string checkWorstCase() {
     }
     for (std::size_t k = 0; k < blackHoles.size(); k++) {
         if (!blackHoles[k].active || !refHoles[k].active ||
-            !sameBits(blackHoles[k].mass, decayed) || !sameBits(refHoles[k].mass, decayed)) {
+            bits(blackHoles[k].mass) != bits(decayed) || bits(refHoles[k].mass) != bits(decayed)) {
             return "black hole " + std::to_string(k) + " captured, lost or differs";
         }
     }
@@ -119,11 +100,7 @@ BENCHMARK_CAPTURE(PhysicsWorstCase, reference, &reference::computeGravityAndUpda
 BENCHMARK_CAPTURE(PhysicsWorstCase, fast, &computeGravityAndUpdate)->Unit(benchmark::kMillisecond);
 
 void PhysicsDefaultFrame(benchmark::State& state) {
-    resetWorldGlobals();
-    G = 100;
-    planetCount = 7;
-    initSun();
-    initPlanets();
+    buildDefaultSystem();
     timeScale = 50;
     const std::vector<Planet> start = planets;
     int frame = 0;

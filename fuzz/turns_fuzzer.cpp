@@ -13,10 +13,10 @@
 
 #include "app/startup.h"
 #include "app/turn.h"
-#include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/testing.h"
-#include "world/catalogue.h"
+#include "testing/headless.h"
+#include "testing/world_builders.h"
 #include "world/invariants.h"
 #include "world/world.h"
 
@@ -50,11 +50,7 @@ std::vector<int> sleeps;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    setHeadless(true);
-    initgraph(WIDTH, HEIGHT, 0);
-    BeginBatchDraw();
-    useScriptedInput(&input);
-    recordSleeps(&sleeps);  // a 300 ms pause costs nothing here
+    openHeadlessProgram(input, sleeps);  // pauses are recorded: a 300 ms one costs nothing
     return 0;
 }
 
@@ -63,14 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     // A fresh start-up for every input, on a fresh surface, so that an input replays alike.
-    resetWorldGlobals();
     resetDrawState();
-    G = correctGravity(G_ANSWERS[data[0] % std::size(G_ANSWERS)]);
-    planetCount = correctPlanetCount(COUNT_ANSWERS[data[1] % std::size(COUNT_ANSWERS)]);
     std::srand(data[2]);
-    initSun();
-    initBlackHoles();
-    initPlanets();
+    buildSystem(correctGravity(G_ANSWERS[data[0] % std::size(G_ANSWERS)]),
+                correctPlanetCount(COUNT_ANSWERS[data[1] % std::size(COUNT_ANSWERS)]));
     checkInvariants(0);
     data += HEADER_BYTES;
     size -= HEADER_BYTES;

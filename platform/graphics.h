@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "world/world.h"  // COLORREF
+#include "platform/color.h"
+#include "platform/surface.h"
 
 constexpr int PS_SOLID = 0;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "world/world.h"  // COLORREF
+#include "platform/color.h"
 
 // A rendered string: its box, 0x00RRGGBB pixels over an opaque black background.
 struct RenderedText {

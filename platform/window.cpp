@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "platform/fatal.h"
-#include "world/world.h"  // WIDTH, HEIGHT
+#include "platform/surface.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>

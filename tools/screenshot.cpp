@@ -9,8 +9,9 @@
 #include "physics/gravity.h"
 #include "physics/trails.h"
 #include "platform/graphics.h"
-#include "platform/testing.h"
 #include "render/scene.h"
+#include "testing/headless.h"
+#include "testing/world_builders.h"
 #include "world/asteroid.h"
 #include "world/catalogue.h"
 #include "world/world.h"
@@ -44,14 +45,7 @@ bool apply(const std::string& setting) {
         if (comma == std::string::npos || !number(text.substr(0, comma).c_str(), &x) ||
             !number(text.substr(comma + 1).c_str(), &y))
             return false;
-        BlackHole bh;
-        bh.x = x;
-        bh.y = y;
-        bh.radius = 5 * scale;
-        bh.mass = 500;
-        bh.active = true;
-        bh.color = 0;
-        blackHoles.push_back(bh);
+        blackHoles.push_back(makeBlackHole(x, y));
         return true;
     }
     double value = 0;
@@ -117,13 +111,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, USAGE, argv[0]);
         return 2;
     }
-    setHeadless(true);
-    initgraph(WIDTH, HEIGHT, 0);
-    G = 100;
-    planetCount = 7;
-    initSun();
-    initBlackHoles();
-    initPlanets();
+    openHeadlessSurface();
+    buildDefaultSystem();
     for (int i = 2; i < argc; i++) {
         if (!apply(argv[i])) {
             std::fprintf(stderr, "%s: cannot apply %s\n", argv[0], argv[i]);

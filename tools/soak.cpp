@@ -20,11 +20,12 @@
 #include <vector>
 
 #include "app/turn.h"
-#include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/testing.h"
 #include "render/menu.h"
 #include "render/view.h"
+#include "testing/headless.h"
+#include "testing/world_builders.h"
 #include "world/asteroid.h"
 #include "world/catalogue.h"
 #include "world/invariants.h"
@@ -173,15 +174,9 @@ int main(int argc, char** argv) {
     rng.seed(seed);
     std::srand(seed);
 
-    setHeadless(true);
-    initgraph(WIDTH, HEIGHT, 0);
-    BeginBatchDraw();
-    useScriptedInput(&input);
-    recordSleeps(&sleeps);
-    G = 100;
+    openHeadlessProgram(input, sleeps);
+    startEmptySystem();  // the answers 100 and 7, the planets only after the warm-up turn
     planetCount = 7;
-    initSun();
-    initBlackHoles();
     runTurn();  // fonts and caches warmed up before there are bodies
     const long fixedRss = currentRssBytes();
 

@@ -2,10 +2,9 @@
 // mode flags. Every operation of the program reads and writes these globals directly.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
-using COLORREF = std::uint32_t;  // 0x00BBGGRR: red in the lowest byte.
+#include "platform/color.h"
 
 struct Planet {
     double x = 0, y = 0;
@@ -33,9 +32,6 @@ struct BlackHole {
     bool active = false;  // once false it takes no further part and never comes back
     COLORREF color = 0;
 };
-
-constexpr int WIDTH = 800;   // width of the drawing surface, pixels
-constexpr int HEIGHT = 600;  // height of the drawing surface, pixels
 
 // The globals, each with its unit and the range the program keeps it in. World coordinates have
 // the screen's orientation; at zoom 1 without pan one world unit is one pixel.

@@ -3,28 +3,21 @@
 
 #include <vector>
 
-#include "fixtures.h"
-#include "platform/graphics.h"
 #include "platform/testing.h"
-#include "world/catalogue.h"
+#include "testing/headless.h"
+#include "testing/world_builders.h"
+#include "testing/world_fixture.h"
 
 class AppTest : public WorldTest {
-protected:
-    static void SetUpTestSuite() {
-        setHeadless(true);
-        initgraph(WIDTH, HEIGHT, 0);
-    }
-
+   protected:
+    // The default system on a black surface with the initial drawing state, nothing held down.
     void SetUp() override {
         WorldTest::SetUp();
-        resetDrawState();
-        planetCount = 7;
-        initBlackHoles();
-        initPlanets();
         input = ScriptedInput{};
         sleeps.clear();
-        useScriptedInput(&input);
-        recordSleeps(&sleeps);
+        openHeadlessProgram(input, sleeps);
+        resetDrawState();
+        buildDefaultSystem();
     }
 
     void TearDown() override {

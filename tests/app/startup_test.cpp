@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fixtures.h"
+#include "testing/world_fixture.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "fixtures.h"
 #include "physics/collisions.h"
 #include "physics/gravity.h"
+#include "testing/world_fixture.h"
 
 namespace {
 std::atomic<long> allocations{0};

@@ -1,10 +1,10 @@
 #include "physics/collisions.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
-#include "fixtures.h"
+#include "testing/bits.h"
+#include "testing/world_fixture.h"
 
 namespace {
 
@@ -12,10 +12,6 @@ using CollisionsTest = WorldTest;
 
 constexpr COLORREF GREY = 0x969696;
 constexpr COLORREF STRUCK = 0x64C8FF;
-
-std::uint64_t bits(double v) {
-    return std::bit_cast<std::uint64_t>(v);
-}
 
 void expectUnchanged(const Planet& now, const Planet& before, const char* what) {
     EXPECT_EQ(bits(now.x), bits(before.x)) << what;

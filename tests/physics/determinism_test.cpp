@@ -1,14 +1,14 @@
 // Golden run of the default system: any change to the order of arithmetic anywhere in the
 // physics changes the hash.
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 
-#include "fixtures.h"
 #include "physics/gravity.h"
 #include "physics/trails.h"
+#include "testing/bits.h"
+#include "testing/world_builders.h"
+#include "testing/world_fixture.h"
 #include "world/asteroid.h"
-#include "world/catalogue.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ std::uint64_t worldHash() {
         }
     };
     for (const Planet& p : planets) {
-        mix(std::bit_cast<std::uint64_t>(p.x));
-        mix(std::bit_cast<std::uint64_t>(p.y));
-        mix(std::bit_cast<std::uint64_t>(p.vx));
-        mix(std::bit_cast<std::uint64_t>(p.vy));
+        mix(bits(p.x));
+        mix(bits(p.y));
+        mix(bits(p.vx));
+        mix(bits(p.vy));
         mix(p.destroyed ? 1 : 0);
     }
     return hash;
@@ -43,10 +43,7 @@ void runFrames(int frames) {
 // 20000 frames of one sub-step at the default speed, then 2000 frames of 800 sub-steps at the
 // slowest: 1.62 million sub-steps of the seven planets and two asteroids.
 TEST_F(DeterminismTest, DefaultSystemMatchesGoldenHash) {
-    G = 100;
-    planetCount = 7;
-    initSun();
-    initPlanets();
+    buildDefaultSystem();
     std::srand(2024);
     spawnAsteroid();
     spawnAsteroid();

@@ -1,13 +1,13 @@
 #include "physics/gravity.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
-#include "fixtures.h"
 #include "physics/trails.h"
+#include "testing/bits.h"
+#include "testing/world_fixture.h"
 
 namespace {
 
@@ -18,9 +18,6 @@ double below(double v) {
 }
 double above(double v) {
     return std::nextafter(v, std::numeric_limits<double>::infinity());
-}
-std::uint64_t bits(double v) {
-    return std::bit_cast<std::uint64_t>(v);
 }
 
 TEST_F(GravityTest, SubStepPlanFollowsTimeScale) {

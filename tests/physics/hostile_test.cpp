@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "fixtures.h"
 #include "physics/gravity.h"
 #include "physics/trails.h"
+#include "testing/world_fixture.h"
 #include "world/catalogue.h"
 
 namespace {

@@ -4,7 +4,6 @@
 
 #include <hwy/targets.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,11 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "fixtures.h"
 #include "physics/collisions.h"
 #include "physics/gravity.h"
-#include "physics/random_world.h"
-#include "physics/reference_physics.h"
+#include "testing/bits.h"
+#include "testing/random_world.h"
+#include "testing/reference_physics.h"
+#include "testing/world_fixture.h"
 
 namespace {
 
@@ -40,10 +40,6 @@ class KernelsTest : public WorldTest {
         }
     }
 };
-
-std::uint64_t bits(double v) {
-    return std::bit_cast<std::uint64_t>(v);
-}
 
 // Index of the first body whose acceleration differs in its bit pattern (any not-a-number
 // matching any other, see sameValue), or -1.

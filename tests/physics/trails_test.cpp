@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "fixtures.h"
 #include "physics/gravity.h"
+#include "testing/world_fixture.h"
 
 namespace {
 

@@ -67,6 +67,8 @@ TEST(ToPixel, TruncatesTowardZeroAndSaturates) {
 }
 
 TEST_F(GraphicsTest, InitialStateAndResetState) {
+    EXPECT_EQ(WIDTH, 800);
+    EXPECT_EQ(HEIGHT, 600);
     setlinecolor(0x123456);
     setlinestyle(PS_SOLID, 2);
     settextstyle(22, 0, "宋体");

@@ -6,30 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "fixtures.h"
 #include "platform/testing.h"
 #include "render/trails.h"
+#include "testing/headless.h"
+#include "testing/world_fixture.h"
 
 class RenderTest : public WorldTest {
    protected:
-    static void SetUpTestSuite() {
-        static const bool opened = [] {
-            setHeadless(true);
-            initgraph(WIDTH, HEIGHT);
-            return true;
-        }();
-        (void)opened;
-    }
-
     void SetUp() override {
         WorldTest::SetUp();
-        resetDrawState();
         ops.clear();
         sleeps.clear();
         input = ScriptedInput{};
+        openHeadlessProgram(input, sleeps);
+        resetDrawState();
         recordDrawOps(&ops);
-        recordSleeps(&sleeps);
-        useScriptedInput(&input);
         // Operation-level checks need every trail segment handed to `line`.
         useTrailLayer(false);
     }

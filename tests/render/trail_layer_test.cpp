@@ -183,9 +183,7 @@ class RandomWorld {
 TEST_F(TrailLayerTest, MatchesTheStraightforwardPassOverRandomFrames) {
     for (const unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
-        resetWorldGlobals();
-        G = 100;
-        initSun();
+        startEmptySystem();
         resetDrawState();
         RandomWorld world(seed);
         world.populate(8);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "fixtures.h"
+#include "testing/world_fixture.h"
 
 namespace {
 

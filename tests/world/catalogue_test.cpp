@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "fixtures.h"
+#include "testing/world_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-#include "fixtures.h"
+#include "testing/world_fixture.h"
 
 namespace {
 

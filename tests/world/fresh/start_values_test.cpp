@@ -11,8 +11,6 @@ namespace {
 
 // The values every global holds before start-up.
 void expectStartValues() {
-    EXPECT_EQ(WIDTH, 800);
-    EXPECT_EQ(HEIGHT, 600);
     // The Sun holds zeros until initSun runs.
     EXPECT_EQ(sun.x, 0.0);
     EXPECT_EQ(sun.y, 0.0);

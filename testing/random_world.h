@@ -4,13 +4,14 @@
 // that are no longer finite numbers.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "testing/bits.h"
 #include "world/world.h"
 
 // Replaces the world by a random one; G, the Sun and timeScale are left to the caller.
@@ -90,16 +91,6 @@ inline void makeRandomWorld(std::mt19937_64& rng, int maxBodies, int maxHoles) {
         }
         planets.push_back(p);
     }
-}
-
-// The same bit pattern (so +0.0 and -0.0 differ), or both not a number. When both operands of
-// an operation are not-a-numbers, IEEE 754 leaves open which of them the result carries, and
-// the compiler may swap the operands of an addition or a multiplication, so the sign and payload
-// of a not-a-number differ between equally correct code; the program only ever asks whether a
-// value is a number.
-inline bool sameValue(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
-           (std::isnan(a) && std::isnan(b));
 }
 
 // First difference between the world and a copy of it, bit for bit but for the not-a-numbers
