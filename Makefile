@@ -3,7 +3,7 @@
 # `make test` for developers and CI (warnings are errors).
 JOBS ?= $(shell nproc)
 
-.PHONY: run build install package test build-release build-sanitize build-clang build-fuzz bench \
+.PHONY: run build install package test format-check build-release build-sanitize build-clang build-fuzz bench \
         screenshot icons clean
 
 run: build
@@ -24,6 +24,7 @@ package: build
 
 test:
 	@tools/install-deps.sh test
+	@$(MAKE) --no-print-directory format-check
 	@$(MAKE) --no-print-directory build-release
 	cd build/release && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory build-sanitize
@@ -32,6 +33,10 @@ test:
 	cd build/clang-release && ctest --output-on-failure -L unit -j $(JOBS)
 	@$(MAKE) --no-print-directory build-fuzz
 	cd build/fuzz && ctest --output-on-failure -L fuzz -j $(JOBS)
+
+# Every C and C++ source as .clang-format lays it out; `clang-format -i FILE` fixes one.
+format-check:
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h' '*.c')
 
 build-release:
 	cmake --preset release -DQUILLMERE_WERROR=ON >/dev/null

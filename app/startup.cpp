@@ -1,3 +1,5 @@
+// Start-up: the two questions, how their answers are read and corrected, and opening the
+// window on the initial world.
 #include "app/startup.h"
 
 #include <cctype>

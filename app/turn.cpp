@@ -1,3 +1,5 @@
+// The frame loop's turn: the seventeen global keys in table order, the menu-mode controls,
+// one physics frame when nothing halts it, the drawing and the 5 ms pause.
 #include "app/turn.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The terminal: the title escape sequence (only on a terminal) and reading one answer of any
+// length, end of input counting as an empty one.
 #include "platform/console.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The fatal-error path: one message on stderr, then exit status 1.
 #include "platform/fatal.h"
 
 #include <cstdarg>

@@ -1,3 +1,5 @@
+// The integer rasteriser: pixel sets of lines, outlines, discs and rectangles as closed
+// formulas, walked only over the rows and columns that lie on the buffer.
 #include "platform/raster.h"
 
 #include <algorithm>

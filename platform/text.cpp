@@ -1,3 +1,5 @@
+// Text rendering: the face found through fontconfig, one font per cell height with its em
+// equal to the cell, and a bounded cache of rendered strings on their opaque boxes.
 #include "platform/text.h"
 
 #include <SDL.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/fatal.h"
+#include "platform/testing.h"  // renderedTextCount
 
 namespace {
 
@@ -220,7 +223,9 @@ CachedText render(TTF_Font* font, int height, COLORREF color, const char* text) 
 
 }  // namespace
 
-long renderedTextCount() { return renderedTexts; }
+long renderedTextCount() {
+    return renderedTexts;
+}
 
 void requireTextFace(const std::string& face) {
     resolveFace(face);

@@ -62,8 +62,8 @@ void setFrameHints(Display* d, Window win) {
                          MWM_DECOR_MINIMIZE,
                      0, 0};
     const Atom atom = XInternAtom(d, "_MOTIF_WM_HINTS", False);
-    XChangeProperty(d, win, atom, atom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(hints),
-                    5);
+    XChangeProperty(d, win, atom, atom, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(hints), 5);
 }
 
 struct PropertyChange {

@@ -1,3 +1,4 @@
+// The help manual: a panel with every key and mouse action in two columns.
 #include "render/manual.h"
 
 #include "platform/graphics.h"

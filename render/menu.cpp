@@ -1,3 +1,5 @@
+// The control menu panel: the key list, the selected body with its [+]/[-] buttons (applied
+// while the panel draws), the Sun's radius, the black-hole count and the placing hint.
 #include "render/menu.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The minimap: living bodies, the Sun and the active black holes at a fixed scale about the
+// Sun, in a 100 x 100 box at the top-right corner.
 #include "render/minimap.h"
 
 #include "platform/graphics.h"

@@ -1,3 +1,5 @@
+// One frame of the scene: Sun and halos, trails, bodies with their rings and the selection,
+// black holes, then the minimap, the status lines and the open panel.
 #include "render/scene.h"
 
 #include <cstdio>

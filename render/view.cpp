@@ -1,3 +1,4 @@
+// The world-to-screen mapping and its inverse for the mouse.
 #include "render/view.h"
 
 ScreenPoint screenToWorld(double x, double y) {

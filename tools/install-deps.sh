@@ -5,7 +5,8 @@ set -euo pipefail
 
 run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
               libfontconfig-dev fonts-arphic-uming libhwy-dev libx11-dev)
-test_packages=(libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-utils desktop-file-utils
+test_packages=(clang-format libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-utils
+               desktop-file-utils
                clang libclang-rt-14-dev)
 
 wanted=("${run_packages[@]}")

@@ -64,8 +64,10 @@ bool apply(const std::string& setting) {
         const char* name;
         double* target;
     };
-    const Number numbers[] = {{"timeScale", &timeScale},   {"mapScale", &mapScale},
-                              {"viewOffsetX", &viewOffsetX}, {"viewOffsetY", &viewOffsetY},
+    const Number numbers[] = {{"timeScale", &timeScale},
+                              {"mapScale", &mapScale},
+                              {"viewOffsetX", &viewOffsetX},
+                              {"viewOffsetY", &viewOffsetY},
                               {"sunRadius", &sun.radius}};
     for (const Number& n : numbers) {
         if (name == n.name) {

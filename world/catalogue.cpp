@@ -1,3 +1,5 @@
+// The thirty catalogue rows and initPlanets, which places the first planetCount of them on
+// their starting orbits.
 #include "world/catalogue.h"
 
 #include <algorithm>

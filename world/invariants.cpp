@@ -1,3 +1,5 @@
+// What must hold between the globals after every turn, and the check that stops the process
+// naming the first broken invariant.
 #include "world/invariants.h"
 
 #include <cmath>

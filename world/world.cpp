@@ -1,3 +1,5 @@
+// The globals with their start values, and the small world operations: the Sun, the black
+// holes, and putting the view and modes back to their defaults.
 #include "world/world.h"
 
 Sun sun;
@@ -25,9 +27,13 @@ void initSun() {
     sun.color = 0x55FFFF;
 }
 
-void initBlackHoles() { blackHoles.clear(); }
+void initBlackHoles() {
+    blackHoles.clear();
+}
 
-void clearBlackHoles() { blackHoles.clear(); }
+void clearBlackHoles() {
+    blackHoles.clear();
+}
 
 int countActiveBlackHoles() {
     int activeBH = 0;

@@ -1,3 +1,4 @@
+// The menu-mode controls in scripted turns: picking, placing black holes, B, N, S, X and R.
 #include <gtest/gtest.h>
 
 #include "app/turn.h"
@@ -6,7 +7,7 @@
 namespace {
 
 class MenuControlsTest : public AppTest {
-protected:
+   protected:
     void SetUp() override {
         AppTest::SetUp();
         planets.clear();

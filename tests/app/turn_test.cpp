@@ -1,3 +1,4 @@
+// The global keys in scripted turns: limits, Shift rows, pauses, modes and the restart.
 #include "app/turn.h"
 
 #include <gtest/gtest.h>
@@ -252,12 +253,9 @@ TEST_F(TurnTest, PhysicsRunsOnlyWithoutPauseMenuOrManual) {
     struct Mode {
         bool paused, menuOpen, manualOpen, moves;
     };
-    const Mode modes[] = {{false, false, false, true},
-                          {true, false, false, false},
-                          {false, true, false, false},
-                          {true, true, false, false},
-                          {false, false, true, false},
-                          {true, false, true, false}};
+    const Mode modes[] = {{false, false, false, true}, {true, false, false, false},
+                          {false, true, false, false}, {true, true, false, false},
+                          {false, false, true, false}, {true, false, true, false}};
     for (const Mode& m : modes) {
         SetUp();
         paused = m.paused;
@@ -301,7 +299,10 @@ TEST_F(TurnTest, EscapeQAndETransitionTable) {
         {"running Escape+Q", {false, false, false, -1}, {VK_ESCAPE, 'Q'}, {true, false, true, -1}},
         {"manual Escape+E", {false, false, true, -1}, {VK_ESCAPE, 'E'}, {false, true, false, -1}},
         {"menu Q+E", {false, true, false, 2}, {'Q', 'E'}, {false, true, false, 2}},
-        {"menu Escape+Q+E", {false, true, false, 2}, {VK_ESCAPE, 'Q', 'E'}, {false, true, false, -1}},
+        {"menu Escape+Q+E",
+         {false, true, false, 2},
+         {VK_ESCAPE, 'Q', 'E'},
+         {false, true, false, -1}},
     };
     for (const Case& c : cases) {
         paused = c.before.paused;
@@ -312,8 +313,7 @@ TEST_F(TurnTest, EscapeQAndETransitionTable) {
         handleGlobalKeys();
         const ModeState after{paused, menuOpen, manualOpen, selectedPlanet};
         EXPECT_TRUE(after == c.after) << c.name << ": paused " << paused << " menu " << menuOpen
-                                      << " manual " << manualOpen << " selected "
-                                      << selectedPlanet;
+                                      << " manual " << manualOpen << " selected " << selectedPlanet;
     }
 }
 

@@ -37,7 +37,8 @@ static int grab_matches(Display* display, Window window, SDL_Surface* picture, i
         return 0;
     if (x0 + w > attrs.width || y0 + h > attrs.height)
         return 0;
-    XImage* image = XGetImage(display, window, x0, y0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, window, x0, y0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
     if (image == NULL)
         return 0;
     int same = 1;
@@ -60,7 +61,8 @@ static int grab_matches(Display* display, Window window, SDL_Surface* picture, i
             *last = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
         if (*last != NULL) {
             for (int y = 0; y < h; ++y) {
-                Uint32* out = (Uint32*)((Uint8*)(*last)->pixels + (size_t)y * (size_t)(*last)->pitch);
+                Uint32* out =
+                    (Uint32*)((Uint8*)(*last)->pixels + (size_t)y * (size_t)(*last)->pitch);
                 for (int x = 0; x < w; ++x) {
                     unsigned long p = XGetPixel(image, x, y);
                     out[x] = (channel(p, image->red_mask) << 16) |
@@ -75,7 +77,8 @@ static int grab_matches(Display* display, Window window, SDL_Surface* picture, i
 
 int main(int argc, char** argv) {
     if (argc < 4 || argc > 6) {
-        fprintf(stderr, "usage: %s WINDOW-ID PICTURE.png SECONDS [WxH+X+Y] [FAILED.png]\n", argv[0]);
+        fprintf(stderr, "usage: %s WINDOW-ID PICTURE.png SECONDS [WxH+X+Y] [FAILED.png]\n",
+                argv[0]);
         return 2;
     }
     Window window = (Window)strtoul(argv[1], NULL, 0);

@@ -57,15 +57,13 @@ int main(void) {
     Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
 
     Window self = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
-    XChangeProperty(display, self, check, XA_WINDOW, 32, PropModeReplace,
-                    (unsigned char*)&self, 1);
-    XChangeProperty(display, self, wm_name, utf8, 8, PropModeReplace,
-                    (unsigned char*)"stand-in", 8);
-    XChangeProperty(display, root, check, XA_WINDOW, 32, PropModeReplace,
-                    (unsigned char*)&self, 1);
+    XChangeProperty(display, self, check, XA_WINDOW, 32, PropModeReplace, (unsigned char*)&self, 1);
+    XChangeProperty(display, self, wm_name, utf8, 8, PropModeReplace, (unsigned char*)"stand-in",
+                    8);
+    XChangeProperty(display, root, check, XA_WINDOW, 32, PropModeReplace, (unsigned char*)&self, 1);
     Atom list[] = {supported, check, active, wm_name};
-    XChangeProperty(display, root, supported, XA_ATOM, 32, PropModeReplace,
-                    (unsigned char*)list, 4);
+    XChangeProperty(display, root, supported, XA_ATOM, 32, PropModeReplace, (unsigned char*)list,
+                    4);
     XSync(display, False);
     printf("ready\n");
     fflush(stdout);

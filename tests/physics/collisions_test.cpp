@@ -1,3 +1,4 @@
+// Collisions: overlap, the push apart, the impulse, asteroid colours and the pair order.
 #include "physics/collisions.h"
 
 #include <cmath>

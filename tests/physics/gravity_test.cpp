@@ -1,3 +1,4 @@
+// The gravity integrator: sub-step plan, captures, the speed cut-off and black-hole decay.
 #include "physics/gravity.h"
 
 #include <cmath>

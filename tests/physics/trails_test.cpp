@@ -1,3 +1,4 @@
+// Trail recording and its trim at full length, clearTrails and the orbit reset.
 #include "physics/trails.h"
 
 #include <cmath>

@@ -84,8 +84,10 @@ TEST(VirtualKeys, KeypadArrowsAreArrowKeysOnlyWithNumLockOff) {
         const Keyboard key{pressed.key};
         for (const Arrow& tested : arrows) {
             const bool same = tested.vk == pressed.vk;
-            EXPECT_EQ(keypad.has(tested.vk, false), same) << tested.vk << " by keypad " << pressed.keypad;
-            EXPECT_FALSE(keypad.has(tested.vk, true)) << tested.vk << " by keypad " << pressed.keypad;
+            EXPECT_EQ(keypad.has(tested.vk, false), same)
+                << tested.vk << " by keypad " << pressed.keypad;
+            EXPECT_FALSE(keypad.has(tested.vk, true))
+                << tested.vk << " by keypad " << pressed.keypad;
             EXPECT_EQ(key.has(tested.vk, true), same) << tested.vk << " by key " << pressed.key;
             EXPECT_EQ(key.has(tested.vk, false), same) << tested.vk << " by key " << pressed.key;
         }

@@ -1,5 +1,7 @@
 // Text on the headless surface: the box each string gets, its opaque background and clipping.
 
+#include "platform/text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "platform/graphics.h"
 #include "platform/testing.h"
-#include "platform/text.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// The manual's panel and texts, and that its columns fit the panel with the real font.
 #include "render/manual.h"
 
 #include <gtest/gtest.h>

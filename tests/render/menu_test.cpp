@@ -1,3 +1,4 @@
+// The control menu: its texts and rows, the [+]/[-] buttons and the layout with the real font.
 #include "render/menu.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The minimap: box, dots, caption and the drawing state it inherits.
 #include "render/minimap.h"
 
 #include <gtest/gtest.h>

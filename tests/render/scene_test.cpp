@@ -1,3 +1,4 @@
+// The scene's operations in order: Sun, trails, bodies, selection, black holes, status lines.
 #include "render/scene.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Unchanged texts come from the cache; a changed number renders only its own line.
 #include <gtest/gtest.h>
 
 #include "render/scene.h"

@@ -1,3 +1,4 @@
+// The world-to-screen mapping, its truncation and its inverse.
 #include "render/view.h"
 
 #include <gtest/gtest.h>

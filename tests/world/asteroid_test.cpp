@@ -1,3 +1,4 @@
+// The asteroid launcher: the four draws in order and the limit of fifty entries.
 #include "world/asteroid.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The catalogue's thirty rows, typed out, and the initial system built from them.
 #include "world/catalogue.h"
 
 #include <gtest/gtest.h>

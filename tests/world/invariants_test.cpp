@@ -1,3 +1,4 @@
+// The world's invariants at and past their bounds, and the abort that names a broken one.
 #include "world/invariants.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Every global of the world as the program starts, read in a process of its own before
 // anything (start-up, a test helper) has touched them; this file is its own test binary.
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "world/world.h"
 
