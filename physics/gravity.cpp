@@ -25,8 +25,10 @@ struct Scratch {
     // The Sun, then the active black holes: the sources that attract every body.
     std::vector<double> fixedX, fixedY, fixedGm;
     int fixedCount = 0;
-    // The active black holes with their capture radii, for the capture pre-test.
-    std::vector<double> holeX, holeY, holeRadius;
+    // Of the same active black holes (fixed sources 1 ...): capture radii, for the capture
+    // pre-test, and their indices in blackHoles.
+    std::vector<double> holeRadius;
+    std::vector<int> holeIndex;
 };
 Scratch scratch;
 
@@ -46,10 +48,11 @@ void reserveScratch(int n, int bhCount) {
     }
     growTo(scratch.live, static_cast<std::size_t>(n));
     const std::size_t sources = static_cast<std::size_t>(bhCount) + 1;
-    for (std::vector<double>* v : {&scratch.fixedX, &scratch.fixedY, &scratch.fixedGm,
-                                   &scratch.holeX, &scratch.holeY, &scratch.holeRadius}) {
+    for (std::vector<double>* v :
+         {&scratch.fixedX, &scratch.fixedY, &scratch.fixedGm, &scratch.holeRadius}) {
         growTo(*v, sources);
     }
+    growTo(scratch.holeIndex, sources);
 }
 
 // Masses and radii do not change during a call.
@@ -95,6 +98,8 @@ void gatherSources(int bhCount) {
             scratch.fixedX[count] = bh.x;
             scratch.fixedY[count] = bh.y;
             scratch.fixedGm[count] = G * bh.mass;
+            scratch.holeRadius[count - 1] = bh.radius;
+            scratch.holeIndex[count - 1] = k;
             count++;
         }
     }
@@ -121,19 +126,11 @@ double captureRadius(double mass) {
     return (mass / 500 + 1) * (5 * scale);
 }
 
-// Bodies that fell into the Sun or a black hole, or became too fast, are destroyed. All three
-// comparisons are strict: a body exactly at the capture distance or exactly at 1e6 survives.
-void captureAndEscape(int n, int bhCount) {
-    int holeCount = 0;
-    for (int k = 0; k < bhCount; k++) {
-        const BlackHole& bh = blackHoles[k];
-        if (bh.active) {
-            scratch.holeX[holeCount] = bh.x;
-            scratch.holeY[holeCount] = bh.y;
-            scratch.holeRadius[holeCount] = bh.radius;
-            holeCount++;
-        }
-    }
+// Marks the bodies that the first active black hole in range might capture; the holes are the
+// sources gatherSources collected at the start of the sub-step (after the Sun), which neither
+// move nor change radius before this pass.
+int markBodiesNearHoles(int n) {
+    const int holeCount = scratch.fixedCount - 1;
     if (holeCount > 0) {
         // Collisions may have moved bodies since the last gather.
         for (int i = 0; i < n; i++) {
@@ -141,10 +138,43 @@ void captureAndEscape(int n, int bhCount) {
             scratch.y[i] = planets[i].y;
         }
         markCaptureCandidates(paddedLength(n), scratch.x.data(), scratch.y.data(),
-                              scratch.radius.data(), scratch.holeX.data(), scratch.holeY.data(),
-                              scratch.holeRadius.data(), holeCount, scratch.near.data());
+                              scratch.radius.data(), scratch.fixedX.data() + 1,
+                              scratch.fixedY.data() + 1, scratch.holeRadius.data(), holeCount,
+                              scratch.near.data());
     }
+    return holeCount;
+}
 
+bool fellIntoTheSun(const Planet& p, double dist) {
+    return dist < sun.radius + p.radius;
+}
+
+// The first active black hole in index order that holds the body takes it, and only that one
+// grows. True when the body was captured.
+bool capturedByABlackHole(Planet& p, int holeCount) {
+    for (int h = 0; h < holeCount; h++) {
+        BlackHole& bh = blackHoles[scratch.holeIndex[h]];
+        const double distBh = std::sqrt((p.x - bh.x) * (p.x - bh.x) + (p.y - bh.y) * (p.y - bh.y));
+        if (distBh < bh.radius + p.radius) {
+            bh.mass = bh.mass + 0.3 * p.mass;
+            bh.radius = captureRadius(bh.mass);
+            return true;
+        }
+    }
+    return false;
+}
+
+// "Not at most" rather than "greater": a speed that is not a number is lost too, like one that
+// is too fast, while exactly 1e6 still survives.
+bool tooFast(const Planet& p) {
+    const double speed = std::sqrt(p.vx * p.vx + p.vy * p.vy);
+    return !(speed <= 1000000);
+}
+
+// Bodies that fell into the Sun or a black hole, or became too fast, are destroyed. All three
+// comparisons are strict: a body exactly at the capture distance or exactly at 1e6 survives.
+void captureAndEscape(int n) {
+    const int holeCount = markBodiesNearHoles(n);
     // Once a black hole has grown in this pass the pre-test used an outdated radius, so every
     // later body takes the exact scan.
     bool holeGrew = false;
@@ -155,48 +185,25 @@ void captureAndEscape(int n, int bhCount) {
         }
         const double dist =
             std::sqrt((p.x - sun.x) * (p.x - sun.x) + (p.y - sun.y) * (p.y - sun.y));
-        if (dist < sun.radius + p.radius) {
+        // A body whose position is no longer a number is lost as well: no test below could ever
+        // remove it, and as a source it would go on turning every other body's pull into
+        // not-a-number.
+        if (fellIntoTheSun(p, dist) || std::isnan(dist)) {
             p.destroyed = true;
             continue;
         }
-        // A body whose position is no longer a number is lost: no test below could ever remove
-        // it, and as a source it would go on turning every other body's pull into not-a-number.
-        if (std::isnan(dist)) {
+        if (holeCount > 0 && (holeGrew || scratch.near[i] != 0.0) &&
+            capturedByABlackHole(p, holeCount)) {
             p.destroyed = true;
-            continue;
+            holeGrew = true;
+            continue;  // a captured body is not tested for speed
         }
-        if (holeCount > 0 && (holeGrew || scratch.near[i] != 0.0)) {
-            // The first active black hole in index order takes the body, and only that one grows.
-            for (int k = 0; k < bhCount; k++) {
-                BlackHole& bh = blackHoles[k];
-                if (!bh.active) {
-                    continue;
-                }
-                const double distBh =
-                    std::sqrt((p.x - bh.x) * (p.x - bh.x) + (p.y - bh.y) * (p.y - bh.y));
-                if (distBh < bh.radius + p.radius) {
-                    p.destroyed = true;
-                    bh.mass = bh.mass + 0.3 * p.mass;
-                    bh.radius = captureRadius(bh.mass);
-                    holeGrew = true;
-                    break;
-                }
-            }
-        }
-        // A captured body is not tested for speed.
-        if (!p.destroyed) {
-            const double speed = std::sqrt(p.vx * p.vx + p.vy * p.vy);
-            // "Not at most" rather than "greater": a speed that is not a number is lost too,
-            // like one that is too fast, while exactly 1e6 still survives.
-            if (!(speed <= 1000000)) {
-                p.destroyed = true;
-            }
+        if (tooFast(p)) {
+            p.destroyed = true;
         }
     }
 }
 
-// Black holes evaporate a little every sub-step, so their lifetime in frames depends on the
-// time speed. Below mass 1 a hole drops out for good and keeps the radius it last had.
 void decayBlackHoles(int bhCount) {
     for (int k = 0; k < bhCount; k++) {
         BlackHole& bh = blackHoles[k];
@@ -243,7 +250,7 @@ void subStep(int n, int bhCount, double dt) {
     }
 
     handleCollisions();
-    captureAndEscape(n, bhCount);
+    captureAndEscape(n);
     if (bhCount > 0) {
         decayBlackHoles(bhCount);
     }
