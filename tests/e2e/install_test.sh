@@ -8,21 +8,8 @@ set -euo pipefail
 build=$1
 stage=$2
 work=$(mktemp -d)
-failures=0
-passes=0
+source "$(dirname "$0")/checks.sh"
 trap 'rm -rf "$work"' EXIT
-
-check() {  # check NAME COMMAND...
-    local name=$1
-    shift
-    if "$@"; then
-        echo "PASS: $name"
-        passes=$((passes + 1))
-    else
-        echo "FAIL: $name"
-        failures=$((failures + 1))
-    fi
-}
 
 # --- make install ------------------------------------------------------------------------------
 rm -rf "$stage"

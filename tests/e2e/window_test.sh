@@ -15,8 +15,7 @@ xwm=$4
 xmatch=$5
 installed=${6:-}
 work=$(mktemp -d)
-failures=0
-passes=0
+source "$(dirname "$0")/checks.sh"
 
 cleanup() {
     [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
@@ -31,18 +30,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM
 trap 'exit 130' INT
-
-check() {  # check NAME COMMAND...
-    local name=$1
-    shift
-    if "$@"; then
-        echo "PASS: $name"
-        passes=$((passes + 1))
-    else
-        echo "FAIL: $name"
-        failures=$((failures + 1))
-    fi
-}
 
 # A display number nobody uses; the screen is large enough for an enlarged window.
 for n in $(seq 91 140); do
