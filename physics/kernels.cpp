@@ -43,8 +43,8 @@ HWY_INLINE void attraction(D d, V px, V py, V srcX, V srcY, V gm, V& tx, V& ty) 
     ty = hn::Div(hn::Mul(accel, dy), dist);
 }
 
-void accumulateAccelerationsImpl(const GravityInput& in, double* HWY_RESTRICT ax,
-                                 double* HWY_RESTRICT ay) {
+static void accumulateAccelerationsImpl(const GravityInput& in, double* HWY_RESTRICT ax,
+                                        double* HWY_RESTRICT ay) {
     const D d;
     const std::size_t lanes = hn::Lanes(d);
     const std::size_t padded = static_cast<std::size_t>(in.paddedCount);
@@ -80,11 +80,13 @@ void accumulateAccelerationsImpl(const GravityInput& in, double* HWY_RESTRICT ax
     }
 }
 
-void markCaptureCandidatesImpl(int paddedCount, const double* HWY_RESTRICT x,
-                               const double* HWY_RESTRICT y, const double* HWY_RESTRICT radius,
-                               const double* HWY_RESTRICT holeX, const double* HWY_RESTRICT holeY,
-                               const double* HWY_RESTRICT holeRadius, int holeCount,
-                               double* HWY_RESTRICT near) {
+static void markCaptureCandidatesImpl(int paddedCount, const double* HWY_RESTRICT x,
+                                      const double* HWY_RESTRICT y,
+                                      const double* HWY_RESTRICT radius,
+                                      const double* HWY_RESTRICT holeX,
+                                      const double* HWY_RESTRICT holeY,
+                                      const double* HWY_RESTRICT holeRadius, int holeCount,
+                                      double* HWY_RESTRICT near) {
     const D d;
     const std::size_t lanes = hn::Lanes(d);
     const std::size_t padded = static_cast<std::size_t>(paddedCount);
@@ -113,8 +115,8 @@ void markCaptureCandidatesImpl(int paddedCount, const double* HWY_RESTRICT x,
 
 // x and y are not restrict: the handler writes the pushed positions back into these arrays
 // during the scan, and later pairs must see them.
-void scanContactsImpl(double* x, double* y, const double* radius, int count, ContactHandler handle,
-                      void* context) {
+static void scanContactsImpl(double* x, double* y, const double* radius, int count,
+                             ContactHandler handle, void* context) {
     const D d;
     const int lanes = static_cast<int>(hn::Lanes(d));
     const V zero = hn::Zero(d);
@@ -146,7 +148,7 @@ void scanContactsImpl(double* x, double* y, const double* radius, int count, Con
     }
 }
 
-std::int64_t dispatchedTargetImpl() {
+static std::int64_t dispatchedTargetImpl() {
     return HWY_TARGET;
 }
 
