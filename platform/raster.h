@@ -4,7 +4,31 @@
 // unclipped shape that lie there; the cost never depends on how large or how far away it is.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+// Truncation toward zero; values beyond the 32-bit range saturate, NaN becomes INT32_MIN
+// (the processor's own "integer indefinite"), so every double has a defined pixel value.
+inline std::int32_t toPixel(double v) {
+    if (v != v)
+        return INT32_MIN;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(v);
+}
+
+// A colour 0x00BBGGRR (COLORREF) as the buffer stores it, 0x00RRGGBB; the swap is its own
+// inverse.
+inline std::uint32_t toRgb(std::uint32_t colorref) {
+    return ((colorref & 0xFFu) << 16) | (colorref & 0xFF00u) | ((colorref >> 16) & 0xFFu);
+}
+
+// Copies src[i] over dst[i] for every i < count whose owner[i] is not 0 and leaves the other
+// pixels alone; runs of 16 unowned pixels are skipped whole.
+void rasterCompose(std::uint32_t* dst, const std::uint8_t* owner, const std::uint32_t* src,
+                   std::size_t count);
 
 // A pixel buffer: width * height pixels, row-major, each 0x00RRGGBB.
 struct Canvas {

@@ -7,10 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/graphics.h"
 #include "platform/raster.h"
 #include "render/view.h"
@@ -69,23 +65,6 @@ void useTrailLayer(bool enabled) {
 // every frame, and a changed sign of zero merely rebuilds once.
 static std::uint64_t bits(double v) {
     return std::bit_cast<std::uint64_t>(v);
-}
-
-// The surface's own conversion of a coordinate (toPixel), inlined for the hot loop: truncation
-// toward zero, saturation beyond the 32-bit range, NaN to the lowest value.
-static std::int32_t pixel(double v) {
-    if (v != v)
-        return INT32_MIN;
-    if (v >= 2147483647.0)
-        return INT32_MAX;
-    if (v <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<std::int32_t>(v);
-}
-
-// COLORREF 0x00BBGGRR as the surface stores it, 0x00RRGGBB.
-static std::uint32_t surfaceRgb(COLORREF c) {
-    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
 static void drawTrailsStraightforward() {
@@ -179,10 +158,10 @@ static void drawSegments(const Planet& p, std::size_t index, std::size_t from) {
     int rowLo = layer.rowLo;
     int rowHi = layer.rowHi;
     const ScreenPoint a = worldToScreen(tx[j - step], ty[j - step]);
-    std::int32_t ax = pixel(a.x), ay = pixel(a.y);
+    std::int32_t ax = toPixel(a.x), ay = toPixel(a.y);
     for (; j < n; j += step) {
         const ScreenPoint b = worldToScreen(tx[j], ty[j]);
-        const std::int32_t bx = pixel(b.x), by = pixel(b.y);
+        const std::int32_t bx = toPixel(b.x), by = toPixel(b.y);
         // A segment within one pixel paints only the end of the segment before it, which this
         // body has already drawn (dense trails are mostly such steps).
         if (bx == ax && by == ay && j > step)
@@ -261,7 +240,7 @@ static void repaintLayer() {
 static void updateLayer() {
     layer.ownerRgb[0] = 0;
     for (std::size_t i = 0; i < planets.size(); i++) {
-        layer.ownerRgb[i + 1] = surfaceRgb(planets[i].color);
+        layer.ownerRgb[i + 1] = toRgb(planets[i].color);
     }
     const bool rebuild = needsRebuild();
     if (rebuild) {
@@ -296,41 +275,6 @@ static void updateLayer() {
     }
 }
 
-#if defined(__SSE2__)
-// One block of 16 pixels: the owned ones take the layer's colour, the others keep the surface's.
-static void composeBlock(std::uint32_t* dst, const std::uint8_t* own, const std::uint32_t* src) {
-    const __m128i free =
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(own)), _mm_setzero_si128());
-    const int freeBits = _mm_movemask_epi8(free);
-    if (freeBits == 0xFFFF)
-        return;
-    auto* d = reinterpret_cast<__m128i*>(dst);
-    const auto* s = reinterpret_cast<const __m128i*>(src);
-    if (freeBits == 0) {  // inside a band of trail: a plain copy
-        for (int q = 0; q < 4; q++) _mm_storeu_si128(d + q, _mm_loadu_si128(s + q));
-        return;
-    }
-    // Widen the byte mask to one 32-bit mask per pixel.
-    const __m128i lo = _mm_unpacklo_epi8(free, free);
-    const __m128i hi = _mm_unpackhi_epi8(free, free);
-    const __m128i keep[4] = {_mm_unpacklo_epi16(lo, lo), _mm_unpackhi_epi16(lo, lo),
-                             _mm_unpacklo_epi16(hi, hi), _mm_unpackhi_epi16(hi, hi)};
-    for (int q = 0; q < 4; q++) {
-        const __m128i old = _mm_loadu_si128(d + q);
-        const __m128i trail = _mm_loadu_si128(s + q);
-        _mm_storeu_si128(
-            d + q, _mm_or_si128(_mm_and_si128(keep[q], old), _mm_andnot_si128(keep[q], trail)));
-    }
-}
-#else
-static void composeBlock(std::uint32_t* dst, const std::uint8_t* own, const std::uint32_t* src) {
-    for (std::size_t b = 0; b < BLOCK; b++) {
-        const std::uint32_t take = 0u - static_cast<std::uint32_t>(own[b] != 0);
-        dst[b] = (src[b] & take) | (dst[b] & ~take);
-    }
-}
-#endif
-
 // Paints every owned pixel of `box` over what the surface holds (the Sun), block by block:
 // empty blocks are skipped and the others are copied or blended without a branch per pixel.
 static void composeLayer(const SurfaceBox& box) {
@@ -338,14 +282,14 @@ static void composeLayer(const SurfaceBox& box) {
     const int bottom = std::min(box.bottom, layer.rowHi);
     if (box.left > box.right || top > bottom)
         return;
+    // Whole blocks from a block boundary, so that empty runs line up with the skip test.
     const std::size_t left = std::size_t(box.left) / BLOCK * BLOCK;
     const std::size_t right = std::size_t(box.right) + 1;
     std::uint32_t* const surface = surfacePixels();
     for (int y = top; y <= bottom; y++) {
         const std::size_t row = std::size_t(y) * WIDTH;
-        for (std::size_t k = row + left; k < row + right; k += BLOCK) {
-            composeBlock(surface + k, layer.owner.data() + k, layer.color.data() + k);
-        }
+        rasterCompose(surface + row + left, layer.owner.data() + row + left,
+                      layer.color.data() + row + left, right - left);
     }
 }
 
