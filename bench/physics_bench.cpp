@@ -3,15 +3,18 @@
 // integrator, and one frame of the default system.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "physics/gravity.h"
 #include "physics/kernels.h"
 #include "physics/reference_physics.h"
+#include "platform/workers.h"
 #include "world/catalogue.h"
 #include "world/world.h"
 
@@ -95,7 +98,7 @@ std::string checkWorstCase() {
     return "";
 }
 
-void PhysicsWorstCase(benchmark::State& state, void (*integrate)()) {
+void runWorstCase(benchmark::State& state, void (*integrate)()) {
     const std::string problem = checkWorstCase();
     if (!problem.empty()) {
         state.SkipWithError(problem.c_str());
@@ -114,9 +117,39 @@ void PhysicsWorstCase(benchmark::State& state, void (*integrate)()) {
     }
     state.SetLabel(simdTargetName());
 }
+
+// The program's choice of threads (all cores) against the scalar transcription.
+void PhysicsWorstCase(benchmark::State& state, void (*integrate)()) {
+    runWorstCase(state, integrate);
+}
 BENCHMARK_CAPTURE(PhysicsWorstCase, reference, &reference::computeGravityAndUpdate)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PhysicsWorstCase, fast, &computeGravityAndUpdate)->Unit(benchmark::kMillisecond);
+
+// The integrator limited to the given number of threads. Wall time is what a frame costs, so
+// it is measured in real time.
+void PhysicsWorstCaseThreads(benchmark::State& state) {
+    setWorkerThreads(static_cast<int>(state.range(0)));
+    runWorstCase(state, &computeGravityAndUpdate);
+    setWorkerThreads(0);
+}
+BENCHMARK(PhysicsWorstCaseThreads)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same with another thread spinning beside it all the time, as a busy machine would: more
+// threads must not make the frame slower when there is no idle core to run them.
+void PhysicsWorstCaseUnderLoad(benchmark::State& state) {
+    std::atomic<bool> stop{false};
+    std::thread load([&stop] {
+        std::uint64_t spins = 0;
+        while (!stop.load(std::memory_order_relaxed)) benchmark::DoNotOptimize(++spins);
+    });
+    setWorkerThreads(static_cast<int>(state.range(0)));
+    runWorstCase(state, &computeGravityAndUpdate);
+    setWorkerThreads(0);
+    stop = true;
+    load.join();
+}
+BENCHMARK(PhysicsWorstCaseUnderLoad)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void PhysicsDefaultFrame(benchmark::State& state) {
     resetWorldGlobals();

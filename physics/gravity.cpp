@@ -10,6 +10,7 @@
 
 #include "physics/collisions.h"
 #include "physics/kernels.h"
+#include "platform/workers.h"
 #include "world/world.h"
 
 namespace {
@@ -101,6 +102,23 @@ void gatherSources(int bhCount) {
     scratch.fixedCount = count;
 }
 
+// Below this many attraction terms per evaluation (living bodies times their sources) one thread
+// is faster: handing out a pass costs about a microsecond, a term about a nanosecond.
+constexpr int THREADED_TERMS = 2000;
+
+struct Evaluation {
+    const GravityInput* in;
+    double* ax;
+    double* ay;
+};
+
+// One piece of an evaluation: SIMD_PAD body slots. Every slot's sum runs over the same sources
+// in the same order whichever thread computes it, so the result does not depend on the threads.
+void evaluateSlots(void* context, int chunk, int /*thread*/) {
+    const Evaluation& e = *static_cast<const Evaluation*>(context);
+    accumulateAccelerationsOf(*e.in, chunk * SIMD_PAD, (chunk + 1) * SIMD_PAD, e.ax, e.ay);
+}
+
 void evaluate(int n, double* ax, double* ay) {
     GravityInput in;
     in.paddedCount = paddedLength(n);
@@ -114,7 +132,15 @@ void evaluate(int n, double* ax, double* ay) {
     in.fixedY = scratch.fixedY.data();
     in.fixedGm = scratch.fixedGm.data();
     in.fixedCount = scratch.fixedCount;
-    accumulateAccelerations(in, ax, ay);
+    const int terms = in.liveCount * (in.fixedCount + in.liveCount);
+    if (terms < THREADED_TERMS) {
+        accumulateAccelerations(in, ax, ay);
+        return;
+    }
+    // At least two pieces per thread, or waking a thread costs more than it takes over.
+    const int chunks = in.paddedCount / SIMD_PAD;
+    Evaluation e{&in, ax, ay};
+    runChunks(chunks, chunks / 2, evaluateSlots, &e);
 }
 
 double captureRadius(double mass) {

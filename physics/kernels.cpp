@@ -41,12 +41,12 @@ HWY_INLINE void attraction(D d, V px, V py, V srcX, V srcY, V gm, V& tx, V& ty) 
     ty = hn::Div(hn::Mul(accel, dy), dist);
 }
 
-void accumulateAccelerationsImpl(const GravityInput& in, double* HWY_RESTRICT ax,
-                                 double* HWY_RESTRICT ay) {
+void accumulateAccelerationsImpl(const GravityInput& in, int begin, int end,
+                                 double* HWY_RESTRICT ax, double* HWY_RESTRICT ay) {
     const D d;
     const std::size_t lanes = hn::Lanes(d);
-    const std::size_t padded = static_cast<std::size_t>(in.paddedCount);
-    for (std::size_t b = 0; b < padded; b += lanes) {
+    const std::size_t last = static_cast<std::size_t>(end);
+    for (std::size_t b = static_cast<std::size_t>(begin); b < last; b += lanes) {
         const V px = hn::LoadU(d, in.x + b);
         const V py = hn::LoadU(d, in.y + b);
         V sumX = hn::Zero(d);
@@ -157,7 +157,12 @@ HWY_EXPORT(dispatchedTargetImpl);
 }  // namespace quillmere
 
 void accumulateAccelerations(const GravityInput& in, double* ax, double* ay) {
-    HWY_DYNAMIC_DISPATCH(quillmere::accumulateAccelerationsImpl)(in, ax, ay);
+    HWY_DYNAMIC_DISPATCH(quillmere::accumulateAccelerationsImpl)(in, 0, in.paddedCount, ax, ay);
+}
+
+void accumulateAccelerationsOf(const GravityInput& in, int begin, int end, double* ax,
+                               double* ay) {
+    HWY_DYNAMIC_DISPATCH(quillmere::accumulateAccelerationsImpl)(in, begin, end, ax, ay);
 }
 
 void markCaptureCandidates(int paddedCount, const double* x, const double* y, const double* radius,

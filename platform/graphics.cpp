@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -40,11 +38,6 @@ GraphicsState g;
 
 Canvas canvas() {
     return {g.pixels.data(), WIDTH, HEIGHT};
-}
-
-// COLORREF 0x00BBGGRR to the surface's 0x00RRGGBB.
-std::uint32_t toRgb(COLORREF c) {
-    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }
 
 [[gnu::noinline]] void appendOp(DrawOpKind kind, std::array<int, 4> args, const char* text) {
@@ -131,16 +124,6 @@ void recordDrawOps(std::vector<DrawOp>* ops) {
 void resetDrawState() {
     g.draw = DrawState{};
     rasterFill(canvas(), 0);
-}
-
-std::int32_t toPixel(double v) {
-    if (std::isnan(v))
-        return std::numeric_limits<std::int32_t>::min();
-    if (v >= 2147483647.0)
-        return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
 }
 
 void initgraph(int width, int height, int /*flags*/) {

@@ -7,13 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "world/world.h"  // COLORREF
+#include "platform/raster.h"  // toPixel
+#include "world/world.h"        // COLORREF
 
 constexpr int PS_SOLID = 0;
-
-// Truncation toward zero; values beyond the 32-bit range saturate, NaN becomes INT32_MIN
-// (the processor's own "integer indefinite"), so every double has a defined pixel value.
-std::int32_t toPixel(double v);
 
 // Opens the 800 x 600 surface: a resizable window, or only the in-memory surface when headless
 // mode was chosen first (platform/testing.h). The surface starts black with the initial state.

@@ -6,6 +6,28 @@
 
 #include <cstdint>
 
+// ---- Conversions shared by the surface's primitives and the trail layer ----
+
+// A coordinate or radius in pixels: truncation toward zero; values beyond the 32-bit range
+// saturate, NaN becomes INT32_MIN (the processor's own "integer indefinite"), so every double
+// has a defined pixel value. Inline: every trail point of a frame goes through it.
+inline std::int32_t toPixel(double v) {
+    if (v != v)
+        return INT32_MIN;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(v);
+}
+
+// A colour 0x00BBGGRR (COLORREF) as a pixel 0x00RRGGBB, and back: the swap is its own inverse.
+inline std::uint32_t toRgb(std::uint32_t color) {
+    return ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
+}
+
+// ---- Rasterisation ----
+
 // A pixel buffer: width * height pixels, row-major, each 0x00RRGGBB.
 struct Canvas {
     std::uint32_t* pixels;
