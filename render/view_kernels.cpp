@@ -49,24 +49,35 @@ void mapToPixelsImpl(const double* HWY_RESTRICT x, const double* HWY_RESTRICT y,
     const V centerY = hn::Set(d, SCREEN_CENTER_Y);
     const V offsetX = hn::Set(d, view.offsetX);
     const V offsetY = hn::Set(d, view.offsetY);
+    // Maps the `lanes` points from point k on; for step 2 their x are the even entries of
+    // x[2k] .. x[2k + 2 lanes - 1] (`odd` false) or the odd entries of the same span starting
+    // one entry earlier (`odd` true), which ends on the point itself rather than one beyond.
+    const auto mapVector = [&](std::size_t k, bool odd) HWY_ATTR {
+        V wx, wy;
+        if (step == 1) {
+            wx = hn::LoadU(d, x + k);
+            wy = hn::LoadU(d, y + k);
+        } else {
+            V evenX, evenY, oddX, oddY;
+            const std::size_t at = 2 * k - (odd ? 1 : 0);
+            hn::LoadInterleaved2(d, x + at, evenX, oddX);
+            hn::LoadInterleaved2(d, y + at, evenY, oddY);
+            wx = odd ? oddX : evenX;
+            wy = odd ? oddY : evenY;
+        }
+        hn::StoreU(pixelOf(d, screenCoordinate(wx, centerX, scale, offsetX)), di, px + k);
+        hn::StoreU(pixelOf(d, screenCoordinate(wy, centerY, scale, offsetY)), di, py + k);
+    };
+    // With step 2 the span of a vector reaches one entry beyond its last point, so a vector
+    // may start only where that entry is still one of the points' neighbours.
+    const std::size_t full = step == 1 ? count : (count > 0 ? count - 1 : 0);
     std::size_t k = 0;
-    if (step == 1) {
-        for (; k + lanes <= count; k += lanes) {
-            const V sx = screenCoordinate(hn::LoadU(d, x + k), centerX, scale, offsetX);
-            const V sy = screenCoordinate(hn::LoadU(d, y + k), centerY, scale, offsetY);
-            hn::StoreU(pixelOf(d, sx), di, px + k);
-            hn::StoreU(pixelOf(d, sy), di, py + k);
-        }
-    } else {
-        // Two vectors hold `lanes` points and the odd entries between them; the last of those
-        // lies beyond the last point named, so the final points take the scalar path.
-        for (; k + lanes < count; k += lanes) {
-            V wx, wy, skippedX, skippedY;
-            hn::LoadInterleaved2(d, x + 2 * k, wx, skippedX);
-            hn::LoadInterleaved2(d, y + 2 * k, wy, skippedY);
-            hn::StoreU(pixelOf(d, screenCoordinate(wx, centerX, scale, offsetX)), di, px + k);
-            hn::StoreU(pixelOf(d, screenCoordinate(wy, centerY, scale, offsetY)), di, py + k);
-        }
+    for (; k + lanes <= full; k += lanes) mapVector(k, false);
+    if (k < count && count > lanes) {
+        // The last points again as one vector ending on the last point; the points it shares
+        // with the vector before are mapped to the same pixels once more.
+        mapVector(count - lanes, step != 1);
+        k = count;
     }
     for (; k < count; k++) {
         const double wx = x[k * step];
