@@ -4,8 +4,15 @@
 // over the records, in the order that makes a run reproducible bit for bit.
 #include "physics/gravity.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "physics/collisions.h"
@@ -65,37 +72,48 @@ void gatherMassesAndRadii(int n) {
     }
 }
 
+// Writes `value` into `slot` unless it holds that value bit for bit already. While a helper
+// thread works on the same arrays it has their lines in its cache, and rewriting an unchanged
+// value would cost as much as a change; in one thread the test costs next to nothing.
+inline void update(double& slot, double value) {
+    if (std::bit_cast<std::uint64_t>(slot) != std::bit_cast<std::uint64_t>(value)) {
+        slot = value;
+    }
+}
+
 void gatherPositions(int n) {
     int liveCount = 0;
     for (int i = 0; i < n; i++) {
         const Planet& p = planets[i];
-        scratch.x[i] = p.x;
-        scratch.y[i] = p.y;
-        scratch.alive[i] = p.destroyed ? 0.0 : 1.0;
+        update(scratch.x[i], p.x);
+        update(scratch.y[i], p.y);
+        update(scratch.alive[i], p.destroyed ? 0.0 : 1.0);
         if (!p.destroyed) {
-            scratch.live[liveCount++] = i;
+            if (scratch.live[liveCount] != i)
+                scratch.live[liveCount] = i;
+            liveCount++;
         }
     }
     for (int i = n; i < paddedLength(n); i++) {
-        scratch.x[i] = 0;
-        scratch.y[i] = 0;
-        scratch.alive[i] = 0;
+        update(scratch.x[i], 0);
+        update(scratch.y[i], 0);
+        update(scratch.alive[i], 0);
     }
     scratch.liveCount = liveCount;
 }
 
 // Black-hole masses change every sub-step (decay, growth), so the sources are rebuilt each time.
 void gatherSources(int bhCount) {
-    scratch.fixedX[0] = sun.x;
-    scratch.fixedY[0] = sun.y;
-    scratch.fixedGm[0] = G * sun.mass;
+    update(scratch.fixedX[0], sun.x);
+    update(scratch.fixedY[0], sun.y);
+    update(scratch.fixedGm[0], G * sun.mass);
     int count = 1;
     for (int k = 0; k < bhCount; k++) {
         const BlackHole& bh = blackHoles[k];
         if (bh.active) {
-            scratch.fixedX[count] = bh.x;
-            scratch.fixedY[count] = bh.y;
-            scratch.fixedGm[count] = G * bh.mass;
+            update(scratch.fixedX[count], bh.x);
+            update(scratch.fixedY[count], bh.y);
+            update(scratch.fixedGm[count], G * bh.mass);
             count++;
         }
     }
@@ -103,8 +121,38 @@ void gatherSources(int bhCount) {
 }
 
 // Below this many attraction terms per evaluation (living bodies times their sources) one thread
-// is faster: handing out a pass costs about a microsecond, a term about a nanosecond.
+// is faster: handing work to another thread costs about a microsecond, a term about a
+// nanosecond.
 constexpr int THREADED_TERMS = 2000;
+
+GravityInput inputOf(int n, const double* x, const double* y, const double* alive,
+                     const double* gm, const int* live, int liveCount, const double* fixedX,
+                     const double* fixedY, const double* fixedGm, int fixedCount) {
+    GravityInput in;
+    in.paddedCount = paddedLength(n);
+    in.x = x;
+    in.y = y;
+    in.alive = alive;
+    in.gm = gm;
+    in.live = live;
+    in.liveCount = liveCount;
+    in.fixedX = fixedX;
+    in.fixedY = fixedY;
+    in.fixedGm = fixedGm;
+    in.fixedCount = fixedCount;
+    return in;
+}
+
+GravityInput currentInput(int n) {
+    return inputOf(n, scratch.x.data(), scratch.y.data(), scratch.alive.data(), scratch.gm.data(),
+                   scratch.live.data(), scratch.liveCount, scratch.fixedX.data(),
+                   scratch.fixedY.data(), scratch.fixedGm.data(), scratch.fixedCount);
+}
+
+bool worthThreads() {
+    return workerThreads() > 1 &&
+           scratch.liveCount * (scratch.fixedCount + scratch.liveCount) >= THREADED_TERMS;
+}
 
 struct Evaluation {
     const GravityInput* in;
@@ -120,20 +168,8 @@ void evaluateSlots(void* context, int chunk, int /*thread*/) {
 }
 
 void evaluate(int n, double* ax, double* ay) {
-    GravityInput in;
-    in.paddedCount = paddedLength(n);
-    in.x = scratch.x.data();
-    in.y = scratch.y.data();
-    in.alive = scratch.alive.data();
-    in.gm = scratch.gm.data();
-    in.live = scratch.live.data();
-    in.liveCount = scratch.liveCount;
-    in.fixedX = scratch.fixedX.data();
-    in.fixedY = scratch.fixedY.data();
-    in.fixedGm = scratch.fixedGm.data();
-    in.fixedCount = scratch.fixedCount;
-    const int terms = in.liveCount * (in.fixedCount + in.liveCount);
-    if (terms < THREADED_TERMS) {
+    const GravityInput in = currentInput(n);
+    if (!worthThreads()) {
         accumulateAccelerations(in, ax, ay);
         return;
     }
@@ -141,6 +177,185 @@ void evaluate(int n, double* ax, double* ay) {
     const int chunks = in.paddedCount / SIMD_PAD;
     Evaluation e{&in, ax, ay};
     runChunks(chunks, chunks / 2, evaluateSlots, &e);
+}
+
+// While this thread computes the second evaluation of a sub-step, a helper computes the first
+// evaluation of the next one from predicted inputs: the positions just moved to, and the
+// sources after this sub-step's decay, as if nothing collides and nothing is captured. The next
+// sub-step takes the result only if the inputs it gathers are the predicted ones bit for bit:
+// the same inputs through the same kernel give the same accelerations. Before predicting, the
+// helper takes the last piece of the second evaluation off this thread, which has the rest of
+// the sub-step to do while the helper predicts.
+struct Prediction {
+    // The predicted inputs; written only while no helper reads them. The sources' G * mass is
+    // kept twice: as it is now, for the shared piece, and after the decay.
+    std::vector<double> x, y, alive, gm, fixedX, fixedY, fixedGmNow, fixedGm;
+    std::vector<int> live;
+    int n = 0, liveCount = 0, fixedCount = 0;
+    // Two sets of results, used in turn, so that this thread still reads the one it took while
+    // a helper writes the next.
+    std::array<std::vector<double>, 2> ax, ay;
+    int result = 0;  // the set the prediction handed over last writes
+    bool handedOver = false;
+    int quietSteps = 0;  // sub-steps left without a prediction after one failed
+    // The shared piece of the second evaluation: its first slot, its state, and the helper's
+    // result (written into slots piece .. piece + SIMD_PAD, copied out once it is done).
+    int piece = 0;
+    std::atomic<int> pieceState{0};
+    std::vector<double> pieceAx, pieceAy;
+};
+Prediction prediction;
+
+// States of the shared piece.
+constexpr int PIECE_OPEN = 0;
+constexpr int PIECE_TAKEN = 1;
+constexpr int PIECE_DONE = 2;
+
+// How long a sub-step waits for a prediction, or for the shared piece, that a helper is still
+// computing, and for how many sub-steps predicting pauses when one was wrong or no helper took
+// it (a busy machine).
+constexpr int PREDICTION_PATIENCE_MICROS = 10;
+constexpr int PIECE_PATIENCE_MICROS = 2;
+constexpr int QUIET_STEPS = 16;
+
+void computePrediction(void* /*context*/, int /*chunk*/, int /*thread*/) {
+    Prediction& p = prediction;
+    int open = PIECE_OPEN;
+    if (p.pieceState.compare_exchange_strong(open, PIECE_TAKEN, std::memory_order_acq_rel)) {
+        const GravityInput now =
+            inputOf(p.n, p.x.data(), p.y.data(), p.alive.data(), p.gm.data(), p.live.data(),
+                    p.liveCount, p.fixedX.data(), p.fixedY.data(), p.fixedGmNow.data(),
+                    p.fixedCount);
+        accumulateAccelerationsOf(now, p.piece, p.piece + SIMD_PAD, p.pieceAx.data(),
+                                  p.pieceAy.data());
+        p.pieceState.store(PIECE_DONE, std::memory_order_release);
+    }
+    const GravityInput next =
+        inputOf(p.n, p.x.data(), p.y.data(), p.alive.data(), p.gm.data(), p.live.data(),
+                p.liveCount, p.fixedX.data(), p.fixedY.data(), p.fixedGm.data(), p.fixedCount);
+    const auto r = static_cast<std::size_t>(p.result);
+    accumulateAccelerations(next, p.ax[r].data(), p.ay[r].data());
+}
+
+// Makes `to` hold the first `count` entries of `from`, writing them only if any differs (see
+// update).
+template <typename T>
+void copyChanged(std::vector<T>& to, const std::vector<T>& from, std::size_t count) {
+    if (to.size() < count)
+        to.resize(count);
+    if (std::memcmp(to.data(), from.data(), count * sizeof(T)) != 0)
+        std::memcpy(to.data(), from.data(), count * sizeof(T));
+}
+
+// The inputs of the next sub-step's first evaluation as they will be if nothing collides and
+// nothing is captured; false when a black hole will drop out. Only while no helper reads them.
+bool predictInputs(int n, int bhCount) {
+    Prediction& p = prediction;
+    const auto padded = static_cast<std::size_t>(paddedLength(n));
+    const auto fixed = static_cast<std::size_t>(scratch.fixedCount);
+    p.n = n;
+    copyChanged(p.x, scratch.x, padded);
+    copyChanged(p.y, scratch.y, padded);
+    copyChanged(p.alive, scratch.alive, padded);
+    copyChanged(p.gm, scratch.gm, padded);
+    copyChanged(p.live, scratch.live, static_cast<std::size_t>(scratch.liveCount));
+    p.liveCount = scratch.liveCount;
+    copyChanged(p.fixedX, scratch.fixedX, fixed);
+    copyChanged(p.fixedY, scratch.fixedY, fixed);
+    copyChanged(p.fixedGmNow, scratch.fixedGm, fixed);
+    if (p.fixedGm.size() < fixed)
+        p.fixedGm.resize(fixed);
+    p.fixedGm[0] = scratch.fixedGm[0];
+    // decayBlackHoles' arithmetic, then gatherSources'; the active holes are the sources after
+    // the Sun, in index order.
+    std::size_t source = 1;
+    for (int k = 0; k < bhCount; k++) {
+        const BlackHole& bh = blackHoles[k];
+        if (!bh.active)
+            continue;
+        const double mass = bh.mass * 0.99995;
+        if (mass < 1)
+            return false;
+        p.fixedGm[source++] = G * mass;
+    }
+    p.fixedCount = scratch.fixedCount;
+    for (std::vector<double>* v : {&p.ax[0], &p.ay[0], &p.ax[1], &p.ay[1], &p.pieceAx, &p.pieceAy})
+        growTo(*v, padded);
+    return true;
+}
+
+template <typename T>
+bool sameBits(const std::vector<T>& predicted, const std::vector<T>& actual, std::size_t count) {
+    return std::memcmp(predicted.data(), actual.data(), count * sizeof(T)) == 0;
+}
+
+bool predictionHolds(int n) {
+    const Prediction& p = prediction;
+    const auto padded = static_cast<std::size_t>(paddedLength(n));
+    const auto fixed = static_cast<std::size_t>(p.fixedCount);
+    return p.n == n && p.liveCount == scratch.liveCount && p.fixedCount == scratch.fixedCount &&
+           sameBits(p.x, scratch.x, padded) && sameBits(p.y, scratch.y, padded) &&
+           sameBits(p.alive, scratch.alive, padded) && sameBits(p.gm, scratch.gm, padded) &&
+           sameBits(p.fixedX, scratch.fixedX, fixed) && sameBits(p.fixedY, scratch.fixedY, fixed) &&
+           sameBits(p.fixedGm, scratch.fixedGm, fixed);
+}
+
+// The first evaluation of a sub-step: the prediction when it holds, else computed now into
+// ownAx and ownAy. Returns where the accelerations are.
+std::array<const double*, 2> evaluateFirst(int n, double* ownAx, double* ownAy) {
+    Prediction& p = prediction;
+    if (p.handedOver) {
+        p.handedOver = false;
+        if (finishBackground(PREDICTION_PATIENCE_MICROS) && predictionHolds(n)) {
+            const auto r = static_cast<std::size_t>(p.result);
+            p.result = 1 - p.result;
+            return {p.ax[r].data(), p.ay[r].data()};
+        }
+        p.quietSteps = QUIET_STEPS;
+    }
+    evaluate(n, ownAx, ownAy);
+    return {ownAx, ownAy};
+}
+
+// Waits a little for the helper to finish the shared piece it took; true when it has.
+bool finishPiece() {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(PIECE_PATIENCE_MICROS);
+    while (prediction.pieceState.load(std::memory_order_acquire) != PIECE_DONE) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+    }
+    return true;
+}
+
+// The second evaluation of a sub-step; with `predictNext`, a helper meanwhile takes its last
+// piece and then computes the first evaluation of the next sub-step.
+void evaluateSecond(int n, int bhCount, bool predictNext, double* ax, double* ay) {
+    Prediction& p = prediction;
+    if (p.quietSteps > 0) {
+        p.quietSteps--;
+    } else if (predictNext && worthThreads() && backgroundFree() && predictInputs(n, bhCount)) {
+        const GravityInput in = currentInput(n);
+        p.piece = in.paddedCount - SIMD_PAD;
+        p.pieceState.store(PIECE_OPEN, std::memory_order_relaxed);
+        startBackground(computePrediction, nullptr);
+        p.handedOver = true;
+        accumulateAccelerationsOf(in, 0, p.piece, ax, ay);
+        int open = PIECE_OPEN;
+        const bool mine =
+            p.pieceState.compare_exchange_strong(open, PIECE_TAKEN, std::memory_order_acq_rel);
+        if (!mine && finishPiece()) {
+            const auto from = static_cast<std::ptrdiff_t>(p.piece);
+            std::copy(p.pieceAx.begin() + from, p.pieceAx.begin() + from + SIMD_PAD, ax + from);
+            std::copy(p.pieceAy.begin() + from, p.pieceAy.begin() + from + SIMD_PAD, ay + from);
+        } else {
+            // Not taken, or the helper is held up: it is quicker to compute it here. A helper
+            // still at it writes only its own copy.
+            accumulateAccelerationsOf(in, p.piece, p.piece + SIMD_PAD, ax, ay);
+        }
+        return;
+    }
+    evaluate(n, ax, ay);
 }
 
 double captureRadius(double mass) {
@@ -163,8 +378,8 @@ void captureAndEscape(int n, int bhCount) {
     if (holeCount > 0) {
         // Collisions may have moved bodies since the last gather.
         for (int i = 0; i < n; i++) {
-            scratch.x[i] = planets[i].x;
-            scratch.y[i] = planets[i].y;
+            update(scratch.x[i], planets[i].x);
+            update(scratch.y[i], planets[i].y);
         }
         markCaptureCandidates(paddedLength(n), scratch.x.data(), scratch.y.data(),
                               scratch.radius.data(), scratch.holeX.data(), scratch.holeY.data(),
@@ -238,16 +453,14 @@ void decayBlackHoles(int bhCount) {
     }
 }
 
-void subStep(int n, int bhCount, double dt) {
+void subStep(int n, int bhCount, double dt, bool lastOfFrame) {
     // Accelerations are evaluated afresh at the start of each sub-step rather than carried over
     // from the previous one: collisions and captures since then have moved or removed bodies.
     gatherPositions(n);
     gatherSources(bhCount);
-    double* const ax = scratch.ax.data();
-    double* const ay = scratch.ay.data();
+    const auto [ax, ay] = evaluateFirst(n, scratch.ax.data(), scratch.ay.data());
     double* const axNew = scratch.axNew.data();
     double* const ayNew = scratch.ayNew.data();
-    evaluate(n, ax, ay);
 
     // Every body moves before any new acceleration is computed.
     const int liveCount = scratch.liveCount;
@@ -260,7 +473,7 @@ void subStep(int n, int bhCount, double dt) {
         scratch.y[i] = p.y;
     }
 
-    evaluate(n, axNew, ayNew);
+    evaluateSecond(n, bhCount, !lastOfFrame, axNew, ayNew);
     for (int m = 0; m < liveCount; m++) {
         const int i = scratch.live[m];
         Planet& p = planets[i];
@@ -315,7 +528,7 @@ void computeGravityAndUpdate() {
     }
     gatherMassesAndRadii(n);
     for (int step = 0; step < plan.subSteps; step++) {
-        subStep(n, bhCount, plan.subTimeStep);
+        subStep(n, bhCount, plan.subTimeStep, step == plan.subSteps - 1);
     }
 }
 
