@@ -72,48 +72,37 @@ void gatherMassesAndRadii(int n) {
     }
 }
 
-// Writes `value` into `slot` unless it holds that value bit for bit already. While a helper
-// thread works on the same arrays it has their lines in its cache, and rewriting an unchanged
-// value would cost as much as a change; in one thread the test costs next to nothing.
-inline void update(double& slot, double value) {
-    if (std::bit_cast<std::uint64_t>(slot) != std::bit_cast<std::uint64_t>(value)) {
-        slot = value;
-    }
-}
-
 void gatherPositions(int n) {
     int liveCount = 0;
     for (int i = 0; i < n; i++) {
         const Planet& p = planets[i];
-        update(scratch.x[i], p.x);
-        update(scratch.y[i], p.y);
-        update(scratch.alive[i], p.destroyed ? 0.0 : 1.0);
+        scratch.x[i] = p.x;
+        scratch.y[i] = p.y;
+        scratch.alive[i] = p.destroyed ? 0.0 : 1.0;
         if (!p.destroyed) {
-            if (scratch.live[liveCount] != i)
-                scratch.live[liveCount] = i;
-            liveCount++;
+            scratch.live[liveCount++] = i;
         }
     }
     for (int i = n; i < paddedLength(n); i++) {
-        update(scratch.x[i], 0);
-        update(scratch.y[i], 0);
-        update(scratch.alive[i], 0);
+        scratch.x[i] = 0;
+        scratch.y[i] = 0;
+        scratch.alive[i] = 0;
     }
     scratch.liveCount = liveCount;
 }
 
 // Black-hole masses change every sub-step (decay, growth), so the sources are rebuilt each time.
 void gatherSources(int bhCount) {
-    update(scratch.fixedX[0], sun.x);
-    update(scratch.fixedY[0], sun.y);
-    update(scratch.fixedGm[0], G * sun.mass);
+    scratch.fixedX[0] = sun.x;
+    scratch.fixedY[0] = sun.y;
+    scratch.fixedGm[0] = G * sun.mass;
     int count = 1;
     for (int k = 0; k < bhCount; k++) {
         const BlackHole& bh = blackHoles[k];
         if (bh.active) {
-            update(scratch.fixedX[count], bh.x);
-            update(scratch.fixedY[count], bh.y);
-            update(scratch.fixedGm[count], G * bh.mass);
+            scratch.fixedX[count] = bh.x;
+            scratch.fixedY[count] = bh.y;
+            scratch.fixedGm[count] = G * bh.mass;
             count++;
         }
     }
@@ -237,8 +226,9 @@ void computePrediction(void* /*context*/, int /*chunk*/, int /*thread*/) {
     accumulateAccelerations(next, p.ax[r].data(), p.ay[r].data());
 }
 
-// Makes `to` hold the first `count` entries of `from`, writing them only if any differs (see
-// update).
+// Makes `to` hold the first `count` entries of `from`, writing them only if any differs: a
+// helper has the old ones in its cache, and rewriting unchanged values would cost as much as a
+// change.
 template <typename T>
 void copyChanged(std::vector<T>& to, const std::vector<T>& from, std::size_t count) {
     if (to.size() < count)
@@ -378,8 +368,8 @@ void captureAndEscape(int n, int bhCount) {
     if (holeCount > 0) {
         // Collisions may have moved bodies since the last gather.
         for (int i = 0; i < n; i++) {
-            update(scratch.x[i], planets[i].x);
-            update(scratch.y[i], planets[i].y);
+            scratch.x[i] = planets[i].x;
+            scratch.y[i] = planets[i].y;
         }
         markCaptureCandidates(paddedLength(n), scratch.x.data(), scratch.y.data(),
                               scratch.radius.data(), scratch.holeX.data(), scratch.holeY.data(),
