@@ -1,6 +1,7 @@
 // Cost of drawing one frame headless, as trails grow: the trail layer in its steady state
 // (view unchanged, one new point per body per frame), with the view changing every frame (the
-// layer rebuilt from all trails), and the straightforward pass for comparison.
+// layer rebuilt from all trails, on every core), and the straightforward pass for comparison;
+// beside them the floor of a rebuild, the mapping of every joined point alone.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -1,6 +1,7 @@
 // Physics benchmarks: the heaviest frame the sandbox allows (800 sub-steps, 50 bodies, 100 active
 // black holes), once with the plain scalar transcription and once with the program's
-// integrator, and one frame of the default system.
+// integrator, then with the integrator limited to one and to two threads, idle and beside a
+// thread that keeps a core busy; and one frame of the default system.
 #include <benchmark/benchmark.h>
 
 #include <atomic>

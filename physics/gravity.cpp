@@ -193,7 +193,8 @@ struct Prediction {
     std::atomic<int> pieceState{0};
     std::vector<double> pieceAx, pieceAy;
 };
-Prediction prediction;
+// Never destroyed: a helper may still be predicting while the process exits.
+Prediction& prediction = *new Prediction;
 
 // States of the shared piece.
 constexpr int PIECE_OPEN = 0;

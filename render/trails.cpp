@@ -1,3 +1,5 @@
+// The trail pass: when the owner layer is kept, grown or rebuilt, and how trails are drawn into
+// it (the straightforward pass beside it hands every segment to `line`).
 #include "render/trails.h"
 
 #include <algorithm>
