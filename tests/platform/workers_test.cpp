@@ -87,6 +87,66 @@ TEST_F(WorkersTest, EveryChunkRunsOnceOnAnAllowedThreadInOrder) {
     }
 }
 
+// A background task either runs to its end on a helper, or, when no helper had started it by
+// the time it is finished, is taken back and never runs. A task that outlasts the patience
+// goes on, and no other task is accepted until it has ended.
+TEST_F(WorkersTest, BackgroundTaskRunsToItsEndOrIsTakenBack) {
+    setWorkerThreads(1);
+    EXPECT_FALSE(backgroundFree()) << "one thread: no helper to hand a task to";
+    if (cores() < 2)
+        GTEST_SKIP() << "one core";
+    setWorkerThreads(2);
+    const auto count = [](void* context, int, int thread) {
+        EXPECT_EQ(thread, 1);
+        static_cast<std::atomic<int>*>(context)->fetch_add(1);
+    };
+    int ran = 0, takenBack = 0;
+    for (int round = 0; round < 1000; round++) {
+        ASSERT_TRUE(backgroundFree()) << "round " << round;
+        std::atomic<int> runs{0};
+        startBackground(count, &runs);
+        // Finished at once, or once the helper has had the time to run it.
+        if (round % 2 == 1) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            while (runs == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        }
+        if (finishBackground(100000)) {
+            ASSERT_EQ(runs, 1) << "round " << round;
+            ran++;
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            ASSERT_EQ(runs, 0) << "round " << round;
+            takenBack++;
+        }
+    }
+    EXPECT_GT(ran, 0);
+    EXPECT_GT(takenBack, 0);
+
+    std::atomic<int> runs{0};
+    const auto slow = [](void* context, int, int) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        static_cast<std::atomic<int>*>(context)->fetch_add(1);
+    };
+    // A helper that falls asleep just as a task arrives may miss it once; the task is then
+    // taken back, and the next one wakes the helper.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; attempt++) {
+        startBackground(slow, &runs);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (backgroundFree() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        started = !backgroundFree();
+        if (!started) {
+            ASSERT_FALSE(finishBackground(0));
+        }
+    }
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(finishBackground(100)) << "it takes far longer than the patience";
+    EXPECT_FALSE(backgroundFree()) << "still running";
+    while (!backgroundFree()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(WorkersTest, ThreadCountIsClampedToTheCores) {
     EXPECT_EQ(workerThreads(), cores());
     setWorkerThreads(1);
