@@ -67,9 +67,9 @@ TEST_F(ViewKernelsTest, PixelsEqualTheScalarMappingOnEveryInstructionSet) {
     std::mt19937_64 rng(99);
     std::uniform_real_distribution<double> near(-300, 1100);
     std::uniform_real_distribution<double> far(-5e9, 5e9);
-    std::vector<double> values = edgeValues();
-    for (int k = 0; k < 400; k++) values.push_back(k % 4 == 0 ? far(rng) : near(rng));
-    for (int k = 0; k < 100; k++) values.push_back(std::floor(near(rng)));  // exact pixel edges
+    std::vector<double> common = edgeValues();
+    for (int k = 0; k < 400; k++) common.push_back(k % 4 == 0 ? far(rng) : near(rng));
+    for (int k = 0; k < 100; k++) common.push_back(std::floor(near(rng)));
 
     const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
     ASSERT_FALSE(targets.empty());
@@ -80,6 +80,14 @@ TEST_F(ViewKernelsTest, PixelsEqualTheScalarMappingOnEveryInstructionSet) {
             mapScale = v.mapScale;
             viewOffsetX = v.offsetX;
             viewOffsetY = v.offsetY;
+            // Points that this view maps to within a few units in the last place of a pixel's
+            // edge, where a different order of the operations truncates to another pixel.
+            std::vector<double> values = common;
+            for (int pixel = -40; pixel < 840; pixel += 3) {
+                double w = screenToWorld(pixel, pixel).x;
+                for (int k = 0; k < 3; k++) w = std::nextafter(w, -1e300);
+                for (int k = 0; k < 7; k++, w = std::nextafter(w, 1e300)) values.push_back(w);
+            }
             for (const std::size_t step : {1u, 2u}) {
                 for (const std::size_t count : {0u, 1u, 2u, 3u, 7u, 8u, 9u, 17u, 600u}) {
                     // Exactly as long as the points named, so a read beyond them is caught by
