@@ -231,6 +231,33 @@ TEST_F(TrailLayerTest, RebuildOnSeveralThreadsMatches) {
     setWorkerThreads(0);
 }
 
+// A trail long enough to be cut into several pieces whose segments share no pixel but their
+// ends: a serpentine over every row in steps of two pixels, so each segment alone paints the
+// pixel between its ends. A segment lost or doubled at the edge of a piece shows. Only the even
+// points are joined; the odd ones lie far off and would show too.
+TEST_F(TrailLayerTest, RebuildDrawsEverySegmentOfEveryPiece) {
+    Planet p = makeBody(400, 300, 0, 0, 2, 100, 0x40C080);
+    for (int row = 0; row < HEIGHT; row++) {
+        for (int k = 0; k < WIDTH / 2; k++) {
+            const int x = row % 2 == 0 ? 2 * k : WIDTH - 2 - 2 * k;
+            if (!p.trailX.empty()) {
+                p.trailX.push_back(-5000);
+                p.trailY.push_back(-5000);
+            }
+            p.trailX.push_back(x + 0.5);
+            p.trailY.push_back(row + 0.5);
+        }
+    }
+    planets = {p};
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        setWorkerThreads(threads);
+        viewOffsetX = threads;  // a new view: the layer is rebuilt
+        ASSERT_TRUE(sameFrame());
+    }
+    setWorkerThreads(0);
+}
+
 // Above the threshold only the even points are joined: the odd point adds nothing, the next even
 // one joins it to the one two before, and the whole trail is joined anew when it crosses.
 TEST_F(TrailLayerTest, FollowsTheStepRuleAcrossTheThreshold) {
