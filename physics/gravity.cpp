@@ -143,91 +143,71 @@ bool worthThreads() {
            scratch.liveCount * (scratch.fixedCount + scratch.liveCount) >= THREADED_TERMS;
 }
 
-struct Evaluation {
-    const GravityInput* in;
-    double* ax;
-    double* ay;
-};
-
-// One piece of an evaluation: SIMD_PAD body slots. Every slot's sum runs over the same sources
-// in the same order whichever thread computes it, so the result does not depend on the threads.
-void evaluateSlots(void* context, int chunk, int /*thread*/) {
-    const Evaluation& e = *static_cast<const Evaluation*>(context);
-    accumulateAccelerationsOf(*e.in, chunk * SIMD_PAD, (chunk + 1) * SIMD_PAD, e.ax, e.ay);
-}
-
-void evaluate(int n, double* ax, double* ay) {
-    const GravityInput in = currentInput(n);
-    if (!worthThreads()) {
-        accumulateAccelerations(in, ax, ay);
-        return;
-    }
-    // At least two pieces per thread, or waking a thread costs more than it takes over.
-    const int chunks = in.paddedCount / SIMD_PAD;
-    Evaluation e{&in, ax, ay};
-    runChunks(chunks, chunks / 2, evaluateSlots, &e);
-}
-
-// While this thread computes the second evaluation of a sub-step, a helper computes the first
-// evaluation of the next one from predicted inputs: the positions just moved to, and the
-// sources after this sub-step's decay, as if nothing collides and nothing is captured. The next
-// sub-step takes the result only if the inputs it gathers are the predicted ones bit for bit:
-// the same inputs through the same kernel give the same accelerations. Before predicting, the
-// helper takes the last piece of the second evaluation off this thread, which has the rest of
-// the sub-step to do while the helper predicts.
-struct Prediction {
-    // The predicted inputs; written only while no helper reads them. The sources' G * mass is
-    // kept twice: as it is now, for the shared piece, and after the decay.
-    std::vector<double> x, y, alive, gm, fixedX, fixedY, fixedGmNow, fixedGm;
+// A helper thread takes part in an evaluation in two ways. It computes a share of it: the last
+// pieces of SIMD_PAD body slots. And while this thread computes the second evaluation of a
+// sub-step, it computes the first evaluation of the next one from predicted inputs: the
+// positions just moved to, and the sources after this sub-step's decay, as if nothing collides
+// and nothing is captured. The next sub-step takes the prediction only if the inputs it gathers
+// are the predicted ones bit for bit: the same inputs through the same kernel give the same
+// accelerations. Every slot's sum runs over the same sources in the same order whichever thread
+// computes it, so the results never depend on the threads.
+//
+// This thread never waits long for the helper: a share the helper has not taken it computes
+// itself, a share or a prediction that is late it gives up on (the helper writes only into the
+// buffers here, which stay untouched until it has finished).
+struct HelperWork {
+    // The inputs of the evaluation, copied; written only while no helper task runs. The
+    // sources' G * mass is kept as it is now and, for the prediction, after the decay.
+    std::vector<double> x, y, alive, gm, fixedX, fixedY, fixedGm, nextFixedGm;
     std::vector<int> live;
     int n = 0, liveCount = 0, fixedCount = 0;
-    // Two sets of results, used in turn, so that this thread still reads the one it took while
-    // a helper writes the next.
+    // The helper's share: slots shareBegin .. paddedLength(n), written at their own indices.
+    int shareBegin = 0;
+    std::atomic<int> shareState{0};
+    std::vector<double> shareAx, shareAy;
+    // The prediction: two sets of results, used in turn, so that this thread still reads the
+    // one it took while the helper writes the next.
+    bool predict = false;
     std::array<std::vector<double>, 2> ax, ay;
-    int result = 0;  // the set the prediction handed over last writes
-    bool handedOver = false;
-    int quietSteps = 0;  // sub-steps left without a prediction after one failed
-    // The shared piece of the second evaluation: its first slot, its state, and the helper's
-    // result (written into slots piece .. piece + SIMD_PAD, copied out once it is done).
-    int piece = 0;
-    std::atomic<int> pieceState{0};
-    std::vector<double> pieceAx, pieceAy;
+    int result = 0;           // the set the prediction handed over last writes
+    bool predicting = false;  // a prediction is on its way for the next sub-step
+    int quietSteps = 0;       // sub-steps left without a prediction after one failed
 };
-// Never destroyed: a helper may still be predicting while the process exits.
-Prediction& prediction = *new Prediction;
+// Never destroyed: a helper may still be at work while the process exits.
+HelperWork& helper = *new HelperWork;
 
-// States of the shared piece.
-constexpr int PIECE_OPEN = 0;
-constexpr int PIECE_TAKEN = 1;
-constexpr int PIECE_DONE = 2;
+// States of the helper's share.
+constexpr int SHARE_OPEN = 0;
+constexpr int SHARE_TAKEN = 1;
+constexpr int SHARE_DONE = 2;
 
-// How long a sub-step waits for a prediction, or for the shared piece, that a helper is still
-// computing, and for how many sub-steps predicting pauses when one was wrong or no helper took
-// it (a busy machine).
+// How long this thread waits for a share or a prediction that the helper is still computing,
+// and for how many sub-steps predicting pauses after a prediction was wrong or late.
+constexpr int SHARE_PATIENCE_MICROS = 2;
 constexpr int PREDICTION_PATIENCE_MICROS = 10;
-constexpr int PIECE_PATIENCE_MICROS = 2;
 constexpr int QUIET_STEPS = 16;
 
-void computePrediction(void* /*context*/, int /*chunk*/, int /*thread*/) {
-    Prediction& p = prediction;
-    int open = PIECE_OPEN;
-    if (p.pieceState.compare_exchange_strong(open, PIECE_TAKEN, std::memory_order_acq_rel)) {
-        const GravityInput now =
-            inputOf(p.n, p.x.data(), p.y.data(), p.alive.data(), p.gm.data(), p.live.data(),
-                    p.liveCount, p.fixedX.data(), p.fixedY.data(), p.fixedGmNow.data(),
-                    p.fixedCount);
-        accumulateAccelerationsOf(now, p.piece, p.piece + SIMD_PAD, p.pieceAx.data(),
-                                  p.pieceAy.data());
-        p.pieceState.store(PIECE_DONE, std::memory_order_release);
-    }
-    const GravityInput next =
-        inputOf(p.n, p.x.data(), p.y.data(), p.alive.data(), p.gm.data(), p.live.data(),
-                p.liveCount, p.fixedX.data(), p.fixedY.data(), p.fixedGm.data(), p.fixedCount);
-    const auto r = static_cast<std::size_t>(p.result);
-    accumulateAccelerations(next, p.ax[r].data(), p.ay[r].data());
+GravityInput helperInput(const std::vector<double>& fixedGm) {
+    const HelperWork& h = helper;
+    return inputOf(h.n, h.x.data(), h.y.data(), h.alive.data(), h.gm.data(), h.live.data(),
+                   h.liveCount, h.fixedX.data(), h.fixedY.data(), fixedGm.data(), h.fixedCount);
 }
 
-// Makes `to` hold the first `count` entries of `from`, writing them only if any differs: a
+void runHelperWork(void* /*context*/, int /*chunk*/, int /*thread*/) {
+    HelperWork& h = helper;
+    int open = SHARE_OPEN;
+    if (h.shareState.compare_exchange_strong(open, SHARE_TAKEN, std::memory_order_acq_rel)) {
+        accumulateAccelerationsOf(helperInput(h.fixedGm), h.shareBegin, paddedLength(h.n),
+                                  h.shareAx.data(), h.shareAy.data());
+        h.shareState.store(SHARE_DONE, std::memory_order_release);
+    }
+    if (h.predict) {
+        const auto r = static_cast<std::size_t>(h.result);
+        accumulateAccelerations(helperInput(h.nextFixedGm), h.ax[r].data(), h.ay[r].data());
+    }
+}
+
+// Makes `to` hold the first `count` entries of `from`, writing them only if any differs: the
 // helper has the old ones in its cache, and rewriting unchanged values would cost as much as a
 // change.
 template <typename T>
@@ -238,27 +218,32 @@ void copyChanged(std::vector<T>& to, const std::vector<T>& from, std::size_t cou
         std::memcpy(to.data(), from.data(), count * sizeof(T));
 }
 
-// The inputs of the next sub-step's first evaluation as they will be if nothing collides and
-// nothing is captured; false when a black hole will drop out. Only while no helper reads them.
-bool predictInputs(int n, int bhCount) {
-    Prediction& p = prediction;
+// Copies the inputs of the current evaluation for the helper.
+void copyInputs(int n) {
+    HelperWork& h = helper;
     const auto padded = static_cast<std::size_t>(paddedLength(n));
     const auto fixed = static_cast<std::size_t>(scratch.fixedCount);
-    p.n = n;
-    copyChanged(p.x, scratch.x, padded);
-    copyChanged(p.y, scratch.y, padded);
-    copyChanged(p.alive, scratch.alive, padded);
-    copyChanged(p.gm, scratch.gm, padded);
-    copyChanged(p.live, scratch.live, static_cast<std::size_t>(scratch.liveCount));
-    p.liveCount = scratch.liveCount;
-    copyChanged(p.fixedX, scratch.fixedX, fixed);
-    copyChanged(p.fixedY, scratch.fixedY, fixed);
-    copyChanged(p.fixedGmNow, scratch.fixedGm, fixed);
-    if (p.fixedGm.size() < fixed)
-        p.fixedGm.resize(fixed);
-    p.fixedGm[0] = scratch.fixedGm[0];
-    // decayBlackHoles' arithmetic, then gatherSources'; the active holes are the sources after
-    // the Sun, in index order.
+    h.n = n;
+    copyChanged(h.x, scratch.x, padded);
+    copyChanged(h.y, scratch.y, padded);
+    copyChanged(h.alive, scratch.alive, padded);
+    copyChanged(h.gm, scratch.gm, padded);
+    copyChanged(h.live, scratch.live, static_cast<std::size_t>(scratch.liveCount));
+    h.liveCount = scratch.liveCount;
+    copyChanged(h.fixedX, scratch.fixedX, fixed);
+    copyChanged(h.fixedY, scratch.fixedY, fixed);
+    copyChanged(h.fixedGm, scratch.fixedGm, fixed);
+    h.fixedCount = scratch.fixedCount;
+    for (std::vector<double>* v : {&h.shareAx, &h.shareAy, &h.ax[0], &h.ay[0], &h.ax[1], &h.ay[1]})
+        growTo(*v, padded);
+}
+
+// The sources of the next sub-step as they will be if nothing is captured: decayBlackHoles'
+// arithmetic, then gatherSources'. False when a black hole will drop out.
+bool predictSources(int bhCount) {
+    HelperWork& h = helper;
+    growTo(h.nextFixedGm, static_cast<std::size_t>(h.fixedCount));
+    h.nextFixedGm[0] = h.fixedGm[0];
     std::size_t source = 1;
     for (int k = 0; k < bhCount; k++) {
         const BlackHole& bh = blackHoles[k];
@@ -267,86 +252,101 @@ bool predictInputs(int n, int bhCount) {
         const double mass = bh.mass * 0.99995;
         if (mass < 1)
             return false;
-        p.fixedGm[source++] = G * mass;
+        h.nextFixedGm[source++] = G * mass;
     }
-    p.fixedCount = scratch.fixedCount;
-    for (std::vector<double>* v : {&p.ax[0], &p.ay[0], &p.ax[1], &p.ay[1], &p.pieceAx, &p.pieceAy})
-        growTo(*v, padded);
     return true;
 }
 
-template <typename T>
-bool sameBits(const std::vector<T>& predicted, const std::vector<T>& actual, std::size_t count) {
-    return std::memcmp(predicted.data(), actual.data(), count * sizeof(T)) == 0;
+// Evaluates the current inputs into ax and ay with the helper's share; with `predictNext` the
+// helper goes on to predict the next sub-step's first evaluation.
+void evaluateWithHelper(int n, int bhCount, bool predictNext, double* ax, double* ay) {
+    HelperWork& h = helper;
+    const GravityInput in = currentInput(n);
+    copyInputs(n);
+    h.predict = predictNext && h.quietSteps == 0 && predictSources(bhCount);
+    // While predicting, the helper takes one piece, and otherwise three of every seven: it
+    // starts a little later than this thread.
+    const int pieces = in.paddedCount / SIMD_PAD;
+    const int shared = h.predict ? 1 : pieces * 3 / 7;
+    h.shareBegin = (pieces - shared) * SIMD_PAD;
+    h.shareState.store(SHARE_OPEN, std::memory_order_relaxed);
+    startBackground(runHelperWork, nullptr);
+
+    accumulateAccelerationsOf(in, 0, h.shareBegin, ax, ay);
+    int open = SHARE_OPEN;
+    const bool mine =
+        h.shareState.compare_exchange_strong(open, SHARE_TAKEN, std::memory_order_acq_rel);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(SHARE_PATIENCE_MICROS);
+    bool done = false;
+    while (!mine && !(done = h.shareState.load(std::memory_order_acquire) == SHARE_DONE) &&
+           std::chrono::steady_clock::now() < until) {
+    }
+    if (done) {
+        const auto from = static_cast<std::ptrdiff_t>(h.shareBegin);
+        const auto to = static_cast<std::ptrdiff_t>(in.paddedCount);
+        std::copy(h.shareAx.begin() + from, h.shareAx.begin() + to, ax + from);
+        std::copy(h.shareAy.begin() + from, h.shareAy.begin() + to, ay + from);
+    } else {
+        accumulateAccelerationsOf(in, h.shareBegin, in.paddedCount, ax, ay);
+    }
+    if (h.predict) {
+        h.predicting = true;
+    } else {
+        // Ends the task, or takes it back if the helper never started it.
+        finishBackground(SHARE_PATIENCE_MICROS);
+    }
+}
+
+void evaluate(int n, double* ax, double* ay) {
+    if (worthThreads() && backgroundFree()) {
+        evaluateWithHelper(n, 0, false, ax, ay);
+    } else {
+        accumulateAccelerations(currentInput(n), ax, ay);
+    }
 }
 
 bool predictionHolds(int n) {
-    const Prediction& p = prediction;
+    const HelperWork& h = helper;
     const auto padded = static_cast<std::size_t>(paddedLength(n));
-    const auto fixed = static_cast<std::size_t>(p.fixedCount);
-    return p.n == n && p.liveCount == scratch.liveCount && p.fixedCount == scratch.fixedCount &&
-           sameBits(p.x, scratch.x, padded) && sameBits(p.y, scratch.y, padded) &&
-           sameBits(p.alive, scratch.alive, padded) && sameBits(p.gm, scratch.gm, padded) &&
-           sameBits(p.fixedX, scratch.fixedX, fixed) && sameBits(p.fixedY, scratch.fixedY, fixed) &&
-           sameBits(p.fixedGm, scratch.fixedGm, fixed);
+    const auto fixed = static_cast<std::size_t>(h.fixedCount) * sizeof(double);
+    const auto same = [padded](const std::vector<double>& a, const std::vector<double>& b) {
+        return std::memcmp(a.data(), b.data(), padded * sizeof(double)) == 0;
+    };
+    return h.n == n && h.liveCount == scratch.liveCount && h.fixedCount == scratch.fixedCount &&
+           same(h.x, scratch.x) && same(h.y, scratch.y) && same(h.alive, scratch.alive) &&
+           same(h.gm, scratch.gm) && std::memcmp(h.fixedX.data(), scratch.fixedX.data(), fixed) == 0 &&
+           std::memcmp(h.fixedY.data(), scratch.fixedY.data(), fixed) == 0 &&
+           std::memcmp(h.nextFixedGm.data(), scratch.fixedGm.data(), fixed) == 0;
 }
 
 // The first evaluation of a sub-step: the prediction when it holds, else computed now into
 // ownAx and ownAy. Returns where the accelerations are.
 std::array<const double*, 2> evaluateFirst(int n, double* ownAx, double* ownAy) {
-    Prediction& p = prediction;
-    if (p.handedOver) {
-        p.handedOver = false;
+    HelperWork& h = helper;
+    if (h.predicting) {
+        h.predicting = false;
         if (finishBackground(PREDICTION_PATIENCE_MICROS) && predictionHolds(n)) {
-            const auto r = static_cast<std::size_t>(p.result);
-            p.result = 1 - p.result;
-            return {p.ax[r].data(), p.ay[r].data()};
+            const auto r = static_cast<std::size_t>(h.result);
+            h.result = 1 - h.result;
+            return {h.ax[r].data(), h.ay[r].data()};
         }
-        p.quietSteps = QUIET_STEPS;
+        h.quietSteps = QUIET_STEPS;
+    } else if (h.quietSteps > 0) {
+        h.quietSteps--;
     }
     evaluate(n, ownAx, ownAy);
     return {ownAx, ownAy};
 }
 
-// Waits a little for the helper to finish the shared piece it took; true when it has.
-bool finishPiece() {
-    const auto until =
-        std::chrono::steady_clock::now() + std::chrono::microseconds(PIECE_PATIENCE_MICROS);
-    while (prediction.pieceState.load(std::memory_order_acquire) != PIECE_DONE) {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
+// The second evaluation of a sub-step; unless it is the last of the frame the helper goes on to
+// predict the first evaluation of the next sub-step.
+void evaluateSecond(int n, int bhCount, bool lastOfFrame, double* ax, double* ay) {
+    if (worthThreads() && backgroundFree()) {
+        evaluateWithHelper(n, bhCount, !lastOfFrame, ax, ay);
+    } else {
+        accumulateAccelerations(currentInput(n), ax, ay);
     }
-    return true;
-}
-
-// The second evaluation of a sub-step; with `predictNext`, a helper meanwhile takes its last
-// piece and then computes the first evaluation of the next sub-step.
-void evaluateSecond(int n, int bhCount, bool predictNext, double* ax, double* ay) {
-    Prediction& p = prediction;
-    if (p.quietSteps > 0) {
-        p.quietSteps--;
-    } else if (predictNext && worthThreads() && backgroundFree() && predictInputs(n, bhCount)) {
-        const GravityInput in = currentInput(n);
-        p.piece = in.paddedCount - SIMD_PAD;
-        p.pieceState.store(PIECE_OPEN, std::memory_order_relaxed);
-        startBackground(computePrediction, nullptr);
-        p.handedOver = true;
-        accumulateAccelerationsOf(in, 0, p.piece, ax, ay);
-        int open = PIECE_OPEN;
-        const bool mine =
-            p.pieceState.compare_exchange_strong(open, PIECE_TAKEN, std::memory_order_acq_rel);
-        if (!mine && finishPiece()) {
-            const auto from = static_cast<std::ptrdiff_t>(p.piece);
-            std::copy(p.pieceAx.begin() + from, p.pieceAx.begin() + from + SIMD_PAD, ax + from);
-            std::copy(p.pieceAy.begin() + from, p.pieceAy.begin() + from + SIMD_PAD, ay + from);
-        } else {
-            // Not taken, or the helper is held up: it is quicker to compute it here. A helper
-            // still at it writes only its own copy.
-            accumulateAccelerationsOf(in, p.piece, p.piece + SIMD_PAD, ax, ay);
-        }
-        return;
-    }
-    evaluate(n, ax, ay);
 }
 
 double captureRadius(double mass) {
@@ -464,7 +464,7 @@ void subStep(int n, int bhCount, double dt, bool lastOfFrame) {
         scratch.y[i] = p.y;
     }
 
-    evaluateSecond(n, bhCount, !lastOfFrame, axNew, ayNew);
+    evaluateSecond(n, bhCount, lastOfFrame, axNew, ayNew);
     for (int m = 0; m < liveCount; m++) {
         const int i = scratch.live[m];
         Planet& p = planets[i];
