@@ -24,7 +24,8 @@ class GravityThreadsTest : public WorldTest {
     }
 };
 
-// Fifty bodies on five rings and a hundred black holes between them, all on circular orbits,
+// Forty-eight bodies on four rings and a hundred black holes between them, all on circular
+// orbits (forty-eight fill every slot of the padded arrays, so a slot lost at the end shows),
 // so that in most sub-steps nothing meets anything and the next sub-step's inputs are the
 // predicted ones; and three events in the middle of the run of `frames` frames at the current
 // time scale that spoil a prediction: a black hole that drops out, a fast body that a black
@@ -36,8 +37,8 @@ void buildMostlyCalmWorld(int frames) {
     for (int ring = 0; ring < 5; ring++) {
         const double r = 40 + 20 * ring;
         const double v = std::sqrt(sun.mass * G / r);
-        for (int k = 0; k < 10; k++) {
-            const double a = twoPi * k / 10;
+        for (int k = 0; k < 12 && ring < 4; k++) {
+            const double a = twoPi * k / 12;
             planets.push_back(makeBody(sun.x + std::cos(a) * r, sun.y + std::sin(a) * r,
                                        -std::sin(a) * v, std::cos(a) * v, 1.5, 100));
         }
