@@ -114,9 +114,9 @@ void gatherSources(int bhCount) {
 // nanosecond.
 constexpr int THREADED_TERMS = 2000;
 
-GravityInput inputOf(int n, const double* x, const double* y, const double* alive,
-                     const double* gm, const int* live, int liveCount, const double* fixedX,
-                     const double* fixedY, const double* fixedGm, int fixedCount) {
+GravityInput inputOf(int n, const double* x, const double* y, const double* alive, const double* gm,
+                     const int* live, int liveCount, const double* fixedX, const double* fixedY,
+                     const double* fixedGm, int fixedCount) {
     GravityInput in;
     in.paddedCount = paddedLength(n);
     in.x = x;
@@ -315,7 +315,8 @@ bool predictionHolds(int n) {
     };
     return h.n == n && h.liveCount == scratch.liveCount && h.fixedCount == scratch.fixedCount &&
            same(h.x, scratch.x) && same(h.y, scratch.y) && same(h.alive, scratch.alive) &&
-           same(h.gm, scratch.gm) && std::memcmp(h.fixedX.data(), scratch.fixedX.data(), fixed) == 0 &&
+           same(h.gm, scratch.gm) &&
+           std::memcmp(h.fixedX.data(), scratch.fixedX.data(), fixed) == 0 &&
            std::memcmp(h.fixedY.data(), scratch.fixedY.data(), fixed) == 0 &&
            std::memcmp(h.nextFixedGm.data(), scratch.fixedGm.data(), fixed) == 0;
 }

@@ -160,8 +160,7 @@ void accumulateAccelerations(const GravityInput& in, double* ax, double* ay) {
     HWY_DYNAMIC_DISPATCH(quillmere::accumulateAccelerationsImpl)(in, 0, in.paddedCount, ax, ay);
 }
 
-void accumulateAccelerationsOf(const GravityInput& in, int begin, int end, double* ax,
-                               double* ay) {
+void accumulateAccelerationsOf(const GravityInput& in, int begin, int end, double* ax, double* ay) {
     HWY_DYNAMIC_DISPATCH(quillmere::accumulateAccelerationsImpl)(in, begin, end, ax, ay);
 }
 

@@ -36,8 +36,7 @@ void accumulateAccelerations(const GravityInput& in, double* ax, double* ay);
 // The same for the slots [begin, end) only (multiples of SIMD_PAD); writes only those entries.
 // Each slot's sum is the same whichever range it is computed in, so ranges may run on
 // different threads.
-void accumulateAccelerationsOf(const GravityInput& in, int begin, int end, double* ax,
-                               double* ay);
+void accumulateAccelerationsOf(const GravityInput& in, int begin, int end, double* ax, double* ay);
 
 // Conservative pre-test for black-hole capture: near[i] is 1.0 when body slot i might lie
 // within the capture distance (hole radius + body radius) of one of the given holes, and 0.0

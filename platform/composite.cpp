@@ -61,7 +61,8 @@ void compositeMasked(const Canvas& canvas, const std::uint32_t* picture, const s
     const auto width = static_cast<std::size_t>(canvas.width);
     const auto count = static_cast<std::size_t>(right - left + 1);
     for (int y = top; y <= bottom; y++) {
-        const std::size_t start = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(left);
+        const std::size_t start =
+            static_cast<std::size_t>(y) * width + static_cast<std::size_t>(left);
         HWY_DYNAMIC_DISPATCH(quillmere::compositeRow)
         (canvas.pixels + start, picture + start, mask + start, count);
     }

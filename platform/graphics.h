@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/raster.h"  // toPixel
-#include "world/world.h"        // COLORREF
+#include "world/world.h"      // COLORREF
 
 constexpr int PS_SOLID = 0;
 

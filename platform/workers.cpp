@@ -147,13 +147,15 @@ void helperMain(Helper& self, int thread) {
     std::uint32_t heard = 0;
     std::uint32_t joined = 0;
     for (;;) {
+        // The first helper also looks for a background task, which rings only a sleeper.
         const auto rung = [&] {
             return self.bell.load(std::memory_order_acquire) != heard ||
-                   (thread == 1 && stateOf(pool.backgroundWord.load(std::memory_order_acquire)) == OPEN);
+                   (thread == 1 &&
+                    stateOf(pool.backgroundWord.load(std::memory_order_acquire)) == OPEN);
         };
         if (!pollFor(SPIN_TIME, rung)) {
             self.sleeping.store(true);
-            while (self.bell.load() == heard) self.bell.wait(heard);
+            while (!rung()) self.bell.wait(heard);
             self.sleeping.store(false, std::memory_order_relaxed);
         }
         heard = self.bell.load(std::memory_order_acquire);

@@ -201,12 +201,12 @@ static void drawSegments(const Planet& p, std::size_t index, std::size_t j, std:
     const ViewMapping view{mapScale, viewOffsetX, viewOffsetY};
     const double* const tx = p.trailX.data();
     const double* const ty = p.trailY.data();
-    std::int32_t px[RUN + 1];
-    std::int32_t py[RUN + 1];
+    std::int32_t px[RUN];
+    std::int32_t py[RUN];
 
     // The start of the first segment is painted here; every later segment starts where the one
     // before it ended, which that one painted.
-    std::size_t from = j - step;
+    const std::size_t from = j - step;
     mapToPixels(tx + from, ty + from, 1, step, view, px, py);
     std::int32_t ax = px[0], ay = py[0];
     if (static_cast<std::uint32_t>(ax) < WIDTH && static_cast<std::uint32_t>(ay) < HEIGHT) {
@@ -220,10 +220,12 @@ static void drawSegments(const Planet& p, std::size_t index, std::size_t j, std:
             const std::int32_t bx = px[k], by = py[k];
             const std::int64_t dx = std::int64_t{bx} - ax;
             const std::int64_t dy = std::int64_t{by} - ay;
-            if (static_cast<std::uint64_t>(dx + 1) <= 2 && static_cast<std::uint64_t>(dy + 1) <= 2) {
+            if (static_cast<std::uint64_t>(dx + 1) <= 2 &&
+                static_cast<std::uint64_t>(dy + 1) <= 2) {
                 // A step to a neighbouring pixel, or none: the line is its two ends, and the
                 // first is painted already (dense trails are almost all such steps).
-                if (static_cast<std::uint32_t>(bx) < WIDTH && static_cast<std::uint32_t>(by) < HEIGHT) {
+                if (static_cast<std::uint32_t>(bx) < WIDTH &&
+                    static_cast<std::uint32_t>(by) < HEIGHT) {
                     paint(bx, by);
                     paintRows(by, by);
                 }
@@ -252,8 +254,9 @@ static std::size_t firstSegmentEnd(std::size_t from, std::size_t step) {
 
 static void drawPiece(void* /*context*/, int chunk, int thread) {
     const Piece& piece = layer.pieces[static_cast<std::size_t>(chunk)];
-    std::uint8_t* const owner =
-        thread == 0 ? layer.owner.data() : layer.threadOwner[static_cast<std::size_t>(thread)].get();
+    std::uint8_t* const owner = thread == 0
+                                    ? layer.owner.data()
+                                    : layer.threadOwner[static_cast<std::size_t>(thread)].get();
     layer.threadDrew[static_cast<std::size_t>(thread)] = true;
     drawSegments<false>(planets[piece.index], piece.index, piece.first, piece.end, owner);
 }

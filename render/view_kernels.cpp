@@ -38,9 +38,9 @@ HWY_INLINE hn::Vec<DI> pixelOf(D d, V v) {
     return hn::DemoteTo(DI(), v);
 }
 
-void mapToPixelsImpl(const double* HWY_RESTRICT x, const double* HWY_RESTRICT y,
-                     std::size_t count, std::size_t step, const ViewMapping& view,
-                     std::int32_t* HWY_RESTRICT px, std::int32_t* HWY_RESTRICT py) {
+void mapToPixelsImpl(const double* HWY_RESTRICT x, const double* HWY_RESTRICT y, std::size_t count,
+                     std::size_t step, const ViewMapping& view, std::int32_t* HWY_RESTRICT px,
+                     std::int32_t* HWY_RESTRICT py) {
     const D d;
     const DI di;
     const std::size_t lanes = hn::Lanes(d);

@@ -44,8 +44,8 @@ void buildMostlyCalmWorld(int frames) {
         }
         for (int k = 0; k < 20; k++) {
             const double a = twoPi * (k + 0.5) / 20;
-            blackHoles.push_back(makeBlackHole(sun.x + std::cos(a) * (r + 10),
-                                               sun.y + std::sin(a) * (r + 10)));
+            blackHoles.push_back(
+                makeBlackHole(sun.x + std::cos(a) * (r + 10), sun.y + std::sin(a) * (r + 10)));
         }
     }
     const SubStepPlan plan = planSubSteps();
@@ -78,7 +78,8 @@ TEST_F(GravityThreadsTest, PredictedSubStepsMatchOneThreadBitForBit) {
         ASSERT_FALSE(oneHoles[7].active);
         ASSERT_TRUE(oneBodies[3].destroyed) << "captured";
         ASSERT_NE(std::bit_cast<std::uint64_t>(oneBodies[40].vx),
-                  std::bit_cast<std::uint64_t>(startBodies[40].vx)) << "collided";
+                  std::bit_cast<std::uint64_t>(startBodies[40].vx))
+            << "collided";
 
         planets = startBodies;
         blackHoles = startHoles;

@@ -62,13 +62,12 @@ TEST_F(WorkersTest, EveryChunkRunsOnceOnAnAllowedThreadInOrder) {
         int sleepMicros;  // per chunk and between passes: long enough for every thread to sleep
     };
     const Case cases[] = {
-        {1, 4, 50, 200, 0},  {2, 1, 50, 200, 0},  {2, 2, 1, 200, 0}, {2, 2, 7, 3000, 0},
-        {0, 64, 300, 200, 0}, {2, 2, 0, 10, 0}, {2, 2, 6, 30, 300},
+        {1, 4, 50, 200, 0},   {2, 1, 50, 200, 0}, {2, 2, 1, 200, 0},  {2, 2, 7, 3000, 0},
+        {0, 64, 300, 200, 0}, {2, 2, 0, 10, 0},   {2, 2, 6, 30, 300},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.threads << " threads, at most " << c.maxThreads
-                                        << ", " << c.chunks << " chunks, " << c.sleepMicros
-                                        << " us");
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, at most " << c.maxThreads << ", "
+                                        << c.chunks << " chunks, " << c.sleepMicros << " us");
         setWorkerThreads(c.threads);
         for (int pass = 0; pass < c.passes; pass++) {
             std::this_thread::sleep_for(std::chrono::microseconds(c.sleepMicros));

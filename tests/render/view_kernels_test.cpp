@@ -61,7 +61,11 @@ TEST_F(ViewKernelsTest, PixelsEqualTheScalarMappingOnEveryInstructionSet) {
         double mapScale, offsetX, offsetY;
     };
     const View views[] = {
-        {1, 0, 0}, {0.1, 0, 0}, {0.37, 12.5, -40.25}, {100, -3, 7}, {1.05 * 1.05 * 1.05, 1e10, 0.5},
+        {1, 0, 0},
+        {0.1, 0, 0},
+        {0.37, 12.5, -40.25},
+        {100, -3, 7},
+        {1.05 * 1.05 * 1.05, 1e10, 0.5},
         {3e-10, 0, 0},  // pushes ordinary points beyond the 32-bit range
     };
     std::mt19937_64 rng(99);
@@ -99,16 +103,16 @@ TEST_F(ViewKernelsTest, PixelsEqualTheScalarMappingOnEveryInstructionSet) {
                         y[k] = values[(k * 13 + 5) % values.size()];
                     }
                     std::vector<std::int32_t> px(count), py(count);
-                    mapToPixels(x.data(), y.data(), count, step, {mapScale, viewOffsetX, viewOffsetY},
-                                px.data(), py.data());
+                    mapToPixels(x.data(), y.data(), count, step,
+                                {mapScale, viewOffsetX, viewOffsetY}, px.data(), py.data());
                     for (std::size_t k = 0; k < count; k++) {
                         const ScreenPoint s = worldToScreen(x[k * step], y[k * step]);
                         ASSERT_EQ(px[k], toPixel(s.x))
-                            << hwy::TargetName(target) << ", scale " << mapScale << ", step " << step
-                            << ", count " << count << ", x " << x[k * step];
+                            << hwy::TargetName(target) << ", scale " << mapScale << ", step "
+                            << step << ", count " << count << ", x " << x[k * step];
                         ASSERT_EQ(py[k], toPixel(s.y))
-                            << hwy::TargetName(target) << ", scale " << mapScale << ", step " << step
-                            << ", count " << count << ", y " << y[k * step];
+                            << hwy::TargetName(target) << ", scale " << mapScale << ", step "
+                            << step << ", count " << count << ", y " << y[k * step];
                     }
                 }
             }
