@@ -143,35 +143,38 @@ bool worthThreads() {
            scratch.liveCount * (scratch.fixedCount + scratch.liveCount) >= THREADED_TERMS;
 }
 
-// A helper thread takes part in an evaluation in two ways. It computes a share of it: the last
-// pieces of SIMD_PAD body slots. And while this thread computes the second evaluation of a
-// sub-step, it computes the first evaluation of the next one from predicted inputs: the
-// positions just moved to, and the sources after this sub-step's decay, as if nothing collides
-// and nothing is captured. The next sub-step takes the prediction only if the inputs it gathers
+// With a second thread, a helper computes a share of each evaluation: the last pieces of
+// SIMD_PAD body slots. Every slot's sum runs over the same sources in the same order whichever
+// thread computes it, so the results never depend on the threads.
+//
+// With the second evaluation of a sub-step both threads also predict the first evaluation of
+// the next one: its inputs will be the positions just moved to and the sources after this
+// sub-step's decay, as long as nothing collides and nothing is captured. Only the sources'
+// G * mass differ from the second evaluation's, so one pass computes both for half the price of
+// the prediction alone. The next sub-step takes the prediction only if the inputs it gathers
 // are the predicted ones bit for bit: the same inputs through the same kernel give the same
-// accelerations. Every slot's sum runs over the same sources in the same order whichever thread
-// computes it, so the results never depend on the threads.
+// accelerations.
 //
 // This thread never waits long for the helper: a share the helper has not taken it computes
-// itself, a share or a prediction that is late it gives up on (the helper writes only into the
-// buffers here, which stay untouched until it has finished).
+// itself, and one that is late it gives up on. The helper writes only into its own buffers here,
+// which stay untouched until it has finished.
 struct HelperWork {
     // The inputs of the evaluation, copied; written only while no helper task runs. The
-    // sources' G * mass is kept as it is now and, for the prediction, after the decay.
+    // sources' G * mass after this sub-step's decay are in nextFixedGm.
     std::vector<double> x, y, alive, gm, fixedX, fixedY, fixedGm, nextFixedGm;
     std::vector<int> live;
     int n = 0, liveCount = 0, fixedCount = 0;
+    bool predict = false;  // also compute the prediction
     // The helper's share: slots shareBegin .. paddedLength(n), written at their own indices.
     int shareBegin = 0;
     std::atomic<int> shareState{0};
-    std::vector<double> shareAx, shareAy;
-    // The prediction: two sets of results, used in turn, so that this thread still reads the
-    // one it took while the helper writes the next.
-    bool predict = false;
-    std::array<std::vector<double>, 2> ax, ay;
-    int result = 0;           // the set the prediction handed over last writes
-    bool predicting = false;  // a prediction is on its way for the next sub-step
-    int quietSteps = 0;       // sub-steps left without a prediction after one failed
+    std::vector<double> shareAx, shareAy, sharePredictedAx, sharePredictedAy;
+    // Two sets of predictions, used in turn: the sub-step that takes one still reads it while
+    // the next is computed.
+    std::array<std::vector<double>, 2> predictedAx, predictedAy;
+    int next = 0;            // the set the next prediction goes to
+    bool predicted = false;  // a prediction for the coming sub-step is in set 1 - next
+    int quietSteps = 0;      // sub-steps left without predicting after a prediction failed
 };
 // Never destroyed: a helper may still be at work while the process exits.
 HelperWork& helper = *new HelperWork;
@@ -181,29 +184,36 @@ constexpr int SHARE_OPEN = 0;
 constexpr int SHARE_TAKEN = 1;
 constexpr int SHARE_DONE = 2;
 
-// How long this thread waits for a share or a prediction that the helper is still computing,
-// and for how many sub-steps predicting pauses after a prediction was wrong or late.
+// How long this thread waits for a share that the helper is still computing, and for how many
+// sub-steps predicting pauses after a prediction failed (it costs half an evaluation).
 constexpr int SHARE_PATIENCE_MICROS = 2;
-constexpr int PREDICTION_PATIENCE_MICROS = 10;
 constexpr int QUIET_STEPS = 16;
 
-GravityInput helperInput(const std::vector<double>& fixedGm) {
+GravityInput helperInput() {
     const HelperWork& h = helper;
     return inputOf(h.n, h.x.data(), h.y.data(), h.alive.data(), h.gm.data(), h.live.data(),
-                   h.liveCount, h.fixedX.data(), h.fixedY.data(), fixedGm.data(), h.fixedCount);
+                   h.liveCount, h.fixedX.data(), h.fixedY.data(), h.fixedGm.data(), h.fixedCount);
 }
 
-void runHelperWork(void* /*context*/, int /*chunk*/, int /*thread*/) {
+// Computes the slots [begin, end) of the evaluation, and of the prediction when asked.
+void evaluateSlots(const GravityInput& in, bool predict, const double* nextFixedGm, int begin,
+                   int end, double* ax, double* ay, double* predictedAx, double* predictedAy) {
+    if (predict) {
+        accumulateAccelerationsTwiceOf(in, nextFixedGm, begin, end, ax, ay, predictedAx,
+                                       predictedAy);
+    } else {
+        accumulateAccelerationsOf(in, begin, end, ax, ay);
+    }
+}
+
+void runShare(void* /*context*/, int /*chunk*/, int /*thread*/) {
     HelperWork& h = helper;
     int open = SHARE_OPEN;
     if (h.shareState.compare_exchange_strong(open, SHARE_TAKEN, std::memory_order_acq_rel)) {
-        accumulateAccelerationsOf(helperInput(h.fixedGm), h.shareBegin, paddedLength(h.n),
-                                  h.shareAx.data(), h.shareAy.data());
+        evaluateSlots(helperInput(), h.predict, h.nextFixedGm.data(), h.shareBegin,
+                      paddedLength(h.n), h.shareAx.data(), h.shareAy.data(),
+                      h.sharePredictedAx.data(), h.sharePredictedAy.data());
         h.shareState.store(SHARE_DONE, std::memory_order_release);
-    }
-    if (h.predict) {
-        const auto r = static_cast<std::size_t>(h.result);
-        accumulateAccelerations(helperInput(h.nextFixedGm), h.ax[r].data(), h.ay[r].data());
     }
 }
 
@@ -234,16 +244,19 @@ void copyInputs(int n) {
     copyChanged(h.fixedY, scratch.fixedY, fixed);
     copyChanged(h.fixedGm, scratch.fixedGm, fixed);
     h.fixedCount = scratch.fixedCount;
-    for (std::vector<double>* v : {&h.shareAx, &h.shareAy, &h.ax[0], &h.ay[0], &h.ax[1], &h.ay[1]})
+    for (std::vector<double>* v :
+         {&h.shareAx, &h.shareAy, &h.sharePredictedAx, &h.sharePredictedAy, &h.predictedAx[0],
+          &h.predictedAy[0], &h.predictedAx[1], &h.predictedAy[1]}) {
         growTo(*v, padded);
+    }
 }
 
-// The sources of the next sub-step as they will be if nothing is captured: decayBlackHoles'
-// arithmetic, then gatherSources'. False when a black hole will drop out.
+// The sources' G * mass of the next sub-step as they will be if nothing is captured:
+// decayBlackHoles' arithmetic, then gatherSources'. False when a black hole will drop out.
 bool predictSources(int bhCount) {
     HelperWork& h = helper;
-    growTo(h.nextFixedGm, static_cast<std::size_t>(h.fixedCount));
-    h.nextFixedGm[0] = h.fixedGm[0];
+    growTo(h.nextFixedGm, static_cast<std::size_t>(scratch.fixedCount));
+    h.nextFixedGm[0] = scratch.fixedGm[0];
     std::size_t source = 1;
     for (int k = 0; k < bhCount; k++) {
         const BlackHole& bh = blackHoles[k];
@@ -257,50 +270,56 @@ bool predictSources(int bhCount) {
     return true;
 }
 
-// Evaluates the current inputs into ax and ay with the helper's share; with `predictNext` the
-// helper goes on to predict the next sub-step's first evaluation.
-void evaluateWithHelper(int n, int bhCount, bool predictNext, double* ax, double* ay) {
+// Evaluates the current inputs into ax and ay, with `predict` also the next sub-step's first
+// evaluation into the next set of predictions; the helper takes the last pieces.
+void evaluateWithHelper(int n, bool predict, double* ax, double* ay) {
     HelperWork& h = helper;
     const GravityInput in = currentInput(n);
     copyInputs(n);
-    h.predict = predictNext && h.quietSteps == 0 && predictSources(bhCount);
-    // While predicting, the helper takes one piece, and otherwise three of every seven: it
-    // starts a little later than this thread.
+    h.predict = predict;
+    double* const predictedAx = h.predictedAx[static_cast<std::size_t>(h.next)].data();
+    double* const predictedAy = h.predictedAy[static_cast<std::size_t>(h.next)].data();
+    // The helper takes three pieces of every seven: it starts a little later than this thread.
     const int pieces = in.paddedCount / SIMD_PAD;
-    const int shared = h.predict ? 1 : pieces * 3 / 7;
-    h.shareBegin = (pieces - shared) * SIMD_PAD;
+    h.shareBegin = (pieces - pieces * 3 / 7) * SIMD_PAD;
     h.shareState.store(SHARE_OPEN, std::memory_order_relaxed);
-    startBackground(runHelperWork, nullptr);
+    startBackground(runShare, nullptr);
 
-    accumulateAccelerationsOf(in, 0, h.shareBegin, ax, ay);
+    evaluateSlots(in, predict, h.nextFixedGm.data(), 0, h.shareBegin, ax, ay, predictedAx,
+                  predictedAy);
     int open = SHARE_OPEN;
     const bool mine =
         h.shareState.compare_exchange_strong(open, SHARE_TAKEN, std::memory_order_acq_rel);
-    const auto until =
-        std::chrono::steady_clock::now() + std::chrono::microseconds(SHARE_PATIENCE_MICROS);
     bool done = false;
-    while (!mine && !(done = h.shareState.load(std::memory_order_acquire) == SHARE_DONE) &&
-           std::chrono::steady_clock::now() < until) {
+    if (!mine) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::microseconds(SHARE_PATIENCE_MICROS);
+        while (!(done = h.shareState.load(std::memory_order_acquire) == SHARE_DONE) &&
+               std::chrono::steady_clock::now() < until) {
+        }
     }
     if (done) {
         const auto from = static_cast<std::ptrdiff_t>(h.shareBegin);
         const auto to = static_cast<std::ptrdiff_t>(in.paddedCount);
         std::copy(h.shareAx.begin() + from, h.shareAx.begin() + to, ax + from);
         std::copy(h.shareAy.begin() + from, h.shareAy.begin() + to, ay + from);
+        if (predict) {
+            std::copy(h.sharePredictedAx.begin() + from, h.sharePredictedAx.begin() + to,
+                      predictedAx + from);
+            std::copy(h.sharePredictedAy.begin() + from, h.sharePredictedAy.begin() + to,
+                      predictedAy + from);
+        }
     } else {
-        accumulateAccelerationsOf(in, h.shareBegin, in.paddedCount, ax, ay);
+        evaluateSlots(in, predict, h.nextFixedGm.data(), h.shareBegin, in.paddedCount, ax, ay,
+                      predictedAx, predictedAy);
     }
-    if (h.predict) {
-        h.predicting = true;
-    } else {
-        // Ends the task, or takes it back if the helper never started it.
-        finishBackground(SHARE_PATIENCE_MICROS);
-    }
+    // Ends the task, or takes it back if the helper never started it.
+    finishBackground(SHARE_PATIENCE_MICROS);
 }
 
 void evaluate(int n, double* ax, double* ay) {
     if (worthThreads() && backgroundFree()) {
-        evaluateWithHelper(n, 0, false, ax, ay);
+        evaluateWithHelper(n, false, ax, ay);
     } else {
         accumulateAccelerations(currentInput(n), ax, ay);
     }
@@ -308,14 +327,13 @@ void evaluate(int n, double* ax, double* ay) {
 
 bool predictionHolds(int n) {
     const HelperWork& h = helper;
-    const auto padded = static_cast<std::size_t>(paddedLength(n));
+    const auto padded = static_cast<std::size_t>(paddedLength(n)) * sizeof(double);
     const auto fixed = static_cast<std::size_t>(h.fixedCount) * sizeof(double);
-    const auto same = [padded](const std::vector<double>& a, const std::vector<double>& b) {
-        return std::memcmp(a.data(), b.data(), padded * sizeof(double)) == 0;
-    };
     return h.n == n && h.liveCount == scratch.liveCount && h.fixedCount == scratch.fixedCount &&
-           same(h.x, scratch.x) && same(h.y, scratch.y) && same(h.alive, scratch.alive) &&
-           same(h.gm, scratch.gm) &&
+           std::memcmp(h.x.data(), scratch.x.data(), padded) == 0 &&
+           std::memcmp(h.y.data(), scratch.y.data(), padded) == 0 &&
+           std::memcmp(h.alive.data(), scratch.alive.data(), padded) == 0 &&
+           std::memcmp(h.gm.data(), scratch.gm.data(), padded) == 0 &&
            std::memcmp(h.fixedX.data(), scratch.fixedX.data(), fixed) == 0 &&
            std::memcmp(h.fixedY.data(), scratch.fixedY.data(), fixed) == 0 &&
            std::memcmp(h.nextFixedGm.data(), scratch.fixedGm.data(), fixed) == 0;
@@ -325,12 +343,11 @@ bool predictionHolds(int n) {
 // ownAx and ownAy. Returns where the accelerations are.
 std::array<const double*, 2> evaluateFirst(int n, double* ownAx, double* ownAy) {
     HelperWork& h = helper;
-    if (h.predicting) {
-        h.predicting = false;
-        if (finishBackground(PREDICTION_PATIENCE_MICROS) && predictionHolds(n)) {
-            const auto r = static_cast<std::size_t>(h.result);
-            h.result = 1 - h.result;
-            return {h.ax[r].data(), h.ay[r].data()};
+    if (h.predicted) {
+        h.predicted = false;
+        if (predictionHolds(n)) {
+            const auto taken = static_cast<std::size_t>(1 - h.next);
+            return {h.predictedAx[taken].data(), h.predictedAy[taken].data()};
         }
         h.quietSteps = QUIET_STEPS;
     } else if (h.quietSteps > 0) {
@@ -340,13 +357,19 @@ std::array<const double*, 2> evaluateFirst(int n, double* ownAx, double* ownAy) 
     return {ownAx, ownAy};
 }
 
-// The second evaluation of a sub-step; unless it is the last of the frame the helper goes on to
-// predict the first evaluation of the next sub-step.
+// The second evaluation of a sub-step, and unless it is the last of the frame the prediction
+// of the next sub-step's first evaluation.
 void evaluateSecond(int n, int bhCount, bool lastOfFrame, double* ax, double* ay) {
-    if (worthThreads() && backgroundFree()) {
-        evaluateWithHelper(n, bhCount, !lastOfFrame, ax, ay);
-    } else {
+    HelperWork& h = helper;
+    if (!worthThreads() || !backgroundFree()) {
         accumulateAccelerations(currentInput(n), ax, ay);
+        return;
+    }
+    const bool predict = !lastOfFrame && h.quietSteps == 0 && predictSources(bhCount);
+    evaluateWithHelper(n, predict, ax, ay);
+    if (predict) {
+        h.predicted = true;
+        h.next = 1 - h.next;
     }
 }
 
