@@ -1,7 +1,8 @@
 // The sub-stepped velocity-Verlet integrator: gravity of the Sun, the active black holes and
 // every other living body; captures, the speed cut-off and black-hole decay.
-// The accelerations run in the vector kernels of kernels.cpp; everything else is scalar
-// over the records, in the order that makes a run reproducible bit for bit.
+// The accelerations run in the vector kernels of kernels.cpp, shared with a second thread when
+// a frame's work pays for it; everything else is scalar over the records, in the order that
+// makes a run reproducible bit for bit, whatever the number of threads.
 #include "physics/gravity.h"
 
 #include <algorithm>
@@ -471,6 +472,7 @@ void decayBlackHoles(int bhCount) {
 void subStep(int n, int bhCount, double dt, bool lastOfFrame) {
     // Accelerations are evaluated afresh at the start of each sub-step rather than carried over
     // from the previous one: collisions and captures since then have moved or removed bodies.
+    // (A prediction of them counts only if its inputs are exactly the ones gathered here.)
     gatherPositions(n);
     gatherSources(bhCount);
     const auto [ax, ay] = evaluateFirst(n, scratch.ax.data(), scratch.ay.data());
