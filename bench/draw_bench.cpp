@@ -1,14 +1,18 @@
 // Cost of drawing one frame headless, as trails grow: the trail layer in its steady state
 // (view unchanged, one new point per body per frame), with the view changing every frame (the
-// layer rebuilt from all trails), and the straightforward pass for comparison.
+// layer rebuilt from all trails, on every core), and the straightforward pass for comparison;
+// beside them the floor of a rebuild, the mapping of every joined point alone.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 
+#include "platform/raster.h"
 #include "render/scene.h"
 #include "render/trails.h"
+#include "render/view.h"
 #include "testing/headless.h"
-#include "testing/world_builders.h"
+#include "world/catalogue.h"
 #include "world/world.h"
 
 namespace {
@@ -28,7 +32,9 @@ void orbitPoint(int i, std::size_t k, double& x, double& y) {
 }
 
 void buildWorld(std::size_t points) {
-    startEmptySystem(1000);
+    resetWorldGlobals();
+    G = 1000;
+    initSun();
     planets.resize(BODIES);
     for (int i = 0; i < BODIES; i++) {
         Planet& p = planets[i];
@@ -86,10 +92,42 @@ void DrawFrameStraightforward(benchmark::State& state) {
     runFrames(state, false, true);
 }
 
+// The work no trail pass can skip when the view changes: every joined point of the world of
+// DrawFrameViewChanging read once, mapped as the scene maps it and truncated to its pixel, the
+// pixels summed into a checksum. One thread, the plain scalar loop.
+void TrailMapFloor(benchmark::State& state) {
+    const auto points = static_cast<std::size_t>(state.range(0));
+    buildWorld(points);
+    std::uint64_t checksum = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        appendPoints();
+        viewOffsetX = (++frame % 2) ? 1 : 0;
+        for (const Planet& p : planets) {
+            const std::size_t n = p.trailX.size();
+            const auto step = static_cast<std::size_t>(trailStep(n));
+            const double* tx = p.trailX.data();
+            const double* ty = p.trailY.data();
+            std::uint32_t sumX = 0, sumY = 0;
+            for (std::size_t j = 0; j < n; j += step) {
+                const ScreenPoint s = worldToScreen(tx[j], ty[j]);
+                sumX += static_cast<std::uint32_t>(toPixel(s.x));
+                sumY += static_cast<std::uint32_t>(toPixel(s.y));
+            }
+            checksum += sumX + (std::uint64_t{sumY} << 32);
+        }
+        benchmark::DoNotOptimize(checksum);
+    }
+    resetWorldGlobals();
+}
+
 // The default seven planets just after start-up, before any trail point exists.
 void DrawFrameDefaultSystem(benchmark::State& state) {
     openHeadlessSurface();
-    buildSystem(1000, 7);
+    resetWorldGlobals();
+    G = 1000;
+    initSun();
+    initPlanets();
     for (auto _ : state) {
         drawScene();
         benchmark::ClobberMemory();
@@ -100,6 +138,7 @@ void DrawFrameDefaultSystem(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(DrawFrame)->Arg(0)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(DrawFrameViewChanging)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawFrameViewChanging)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TrailMapFloor)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawFrameStraightforward)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawFrameDefaultSystem)->Unit(benchmark::kMicrosecond);

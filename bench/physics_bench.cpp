@@ -1,17 +1,22 @@
 // Physics benchmarks: the heaviest frame the sandbox allows (800 sub-steps, 50 bodies, 100 active
 // black holes), once with the plain scalar transcription and once with the program's
-// integrator, and one frame of the default system.
+// integrator, then with the integrator limited to one and to two threads, idle and beside a
+// thread that keeps a core busy; and one frame of the default system.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "physics/gravity.h"
 #include "physics/kernels.h"
+#include "platform/workers.h"
 #include "testing/bits.h"
 #include "testing/reference_physics.h"
-#include "testing/world_builders.h"
+#include "world/catalogue.h"
 #include "world/world.h"
 
 namespace {
@@ -20,7 +25,9 @@ namespace {
 // least ten units apart, moving at circular speed: in the microsecond of simulated time of one
 // slowest frame nothing comes near anything, so nothing is captured and nothing collides.
 void buildWorstCase() {
-    startEmptySystem();
+    resetWorldGlobals();
+    G = 100;
+    initSun();
     timeScale = 0.01;
     const double twoPi = 6.283185307179586;
     for (int ring = 0; ring < 5; ring++) {
@@ -28,13 +35,25 @@ void buildWorstCase() {
         const double v = std::sqrt(sun.mass * G / r);
         for (int k = 0; k < 10; k++) {
             const double a = twoPi * k / 10;
-            planets.push_back(makeBody(sun.x + std::cos(a) * r, sun.y + std::sin(a) * r,
-                                       -std::sin(a) * v, std::cos(a) * v));
+            Planet p;
+            p.x = sun.x + std::cos(a) * r;
+            p.y = sun.y + std::sin(a) * r;
+            p.vx = -std::sin(a) * v;
+            p.vy = std::cos(a) * v;
+            p.radius = 1.5;
+            p.mass = 100;
+            p.color = 0x3232C8;
+            planets.push_back(p);
         }
         for (int k = 0; k < 20; k++) {
             const double a = twoPi * (k + 0.5) / 20;
-            blackHoles.push_back(
-                makeBlackHole(sun.x + std::cos(a) * (r + 10), sun.y + std::sin(a) * (r + 10)));
+            BlackHole bh;
+            bh.x = sun.x + std::cos(a) * (r + 10);
+            bh.y = sun.y + std::sin(a) * (r + 10);
+            bh.radius = 5 * scale;
+            bh.mass = 500;
+            bh.active = true;
+            blackHoles.push_back(bh);
         }
     }
 }
@@ -76,7 +95,7 @@ std::string checkWorstCase() {
     return "";
 }
 
-void PhysicsWorstCase(benchmark::State& state, void (*integrate)()) {
+void runWorstCase(benchmark::State& state, void (*integrate)()) {
     const std::string problem = checkWorstCase();
     if (!problem.empty()) {
         state.SkipWithError(problem.c_str());
@@ -95,12 +114,46 @@ void PhysicsWorstCase(benchmark::State& state, void (*integrate)()) {
     }
     state.SetLabel(simdTargetName());
 }
+
+// The program's choice of threads (all cores) against the scalar transcription.
+void PhysicsWorstCase(benchmark::State& state, void (*integrate)()) {
+    runWorstCase(state, integrate);
+}
 BENCHMARK_CAPTURE(PhysicsWorstCase, reference, &reference::computeGravityAndUpdate)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PhysicsWorstCase, fast, &computeGravityAndUpdate)->Unit(benchmark::kMillisecond);
 
+// The integrator limited to the given number of threads. Wall time is what a frame costs, so
+// it is measured in real time.
+void PhysicsWorstCaseThreads(benchmark::State& state) {
+    setWorkerThreads(static_cast<int>(state.range(0)));
+    runWorstCase(state, &computeGravityAndUpdate);
+    setWorkerThreads(0);
+}
+BENCHMARK(PhysicsWorstCaseThreads)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same with another thread spinning beside it all the time, as a busy machine would: more
+// threads must not make the frame slower when there is no idle core to run them.
+void PhysicsWorstCaseUnderLoad(benchmark::State& state) {
+    std::atomic<bool> stop{false};
+    std::thread load([&stop] {
+        std::uint64_t spins = 0;
+        while (!stop.load(std::memory_order_relaxed)) benchmark::DoNotOptimize(++spins);
+    });
+    setWorkerThreads(static_cast<int>(state.range(0)));
+    runWorstCase(state, &computeGravityAndUpdate);
+    setWorkerThreads(0);
+    stop = true;
+    load.join();
+}
+BENCHMARK(PhysicsWorstCaseUnderLoad)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void PhysicsDefaultFrame(benchmark::State& state) {
-    buildDefaultSystem();
+    resetWorldGlobals();
+    G = 100;
+    planetCount = 7;
+    initSun();
+    initPlanets();
     timeScale = 50;
     const std::vector<Planet> start = planets;
     int frame = 0;

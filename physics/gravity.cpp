@@ -1,15 +1,24 @@
 // The sub-stepped velocity-Verlet integrator: gravity of the Sun, the active black holes and
 // every other living body; captures, the speed cut-off and black-hole decay.
-// The accelerations run in the vector kernels of kernels.cpp; everything else is scalar
-// over the records, in the order that makes a run reproducible bit for bit.
+// The accelerations run in the vector kernels of kernels.cpp, shared with a second thread when
+// a frame's work pays for it; everything else is scalar over the records, in the order that
+// makes a run reproducible bit for bit, whatever the number of threads.
 #include "physics/gravity.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "physics/collisions.h"
 #include "physics/kernels.h"
+#include "platform/workers.h"
 #include "world/world.h"
 
 namespace {
@@ -106,20 +115,268 @@ void gatherSources(int bhCount) {
     scratch.fixedCount = count;
 }
 
-void evaluate(int n, double* ax, double* ay) {
+// Below this many attraction terms per evaluation (living bodies times their sources) one thread
+// is faster: handing work to another thread costs about a microsecond, a term about a
+// nanosecond.
+constexpr int THREADED_TERMS = 2000;
+
+GravityInput inputOf(int n, const double* x, const double* y, const double* alive, const double* gm,
+                     const int* live, int liveCount, const double* fixedX, const double* fixedY,
+                     const double* fixedGm, int fixedCount) {
     GravityInput in;
     in.paddedCount = paddedLength(n);
-    in.x = scratch.x.data();
-    in.y = scratch.y.data();
-    in.alive = scratch.alive.data();
-    in.gm = scratch.gm.data();
-    in.live = scratch.live.data();
-    in.liveCount = scratch.liveCount;
-    in.fixedX = scratch.fixedX.data();
-    in.fixedY = scratch.fixedY.data();
-    in.fixedGm = scratch.fixedGm.data();
-    in.fixedCount = scratch.fixedCount;
-    accumulateAccelerations(in, ax, ay);
+    in.x = x;
+    in.y = y;
+    in.alive = alive;
+    in.gm = gm;
+    in.live = live;
+    in.liveCount = liveCount;
+    in.fixedX = fixedX;
+    in.fixedY = fixedY;
+    in.fixedGm = fixedGm;
+    in.fixedCount = fixedCount;
+    return in;
+}
+
+GravityInput currentInput(int n) {
+    return inputOf(n, scratch.x.data(), scratch.y.data(), scratch.alive.data(), scratch.gm.data(),
+                   scratch.live.data(), scratch.liveCount, scratch.fixedX.data(),
+                   scratch.fixedY.data(), scratch.fixedGm.data(), scratch.fixedCount);
+}
+
+bool worthThreads() {
+    return workerThreads() > 1 &&
+           scratch.liveCount * (scratch.fixedCount + scratch.liveCount) >= THREADED_TERMS;
+}
+
+// With a second thread, a helper computes a share of each evaluation: the last pieces of
+// SIMD_PAD body slots. Every slot's sum runs over the same sources in the same order whichever
+// thread computes it, so the results never depend on the threads.
+//
+// With the second evaluation of a sub-step both threads also predict the first evaluation of
+// the next one: its inputs will be the positions just moved to and the sources after this
+// sub-step's decay, as long as nothing collides and nothing is captured. Only the sources'
+// G * mass differ from the second evaluation's, so one pass computes both for half the price of
+// the prediction alone. The next sub-step takes the prediction only if the inputs it gathers
+// are the predicted ones bit for bit: the same inputs through the same kernel give the same
+// accelerations.
+//
+// This thread never waits long for the helper: a share the helper has not taken it computes
+// itself, and one that is late it gives up on. The helper writes only into its own buffers here,
+// which stay untouched until it has finished.
+struct HelperWork {
+    // The inputs of the evaluation, copied; written only while no helper task runs. The
+    // sources' G * mass after this sub-step's decay are in nextFixedGm.
+    std::vector<double> x, y, alive, gm, fixedX, fixedY, fixedGm, nextFixedGm;
+    std::vector<int> live;
+    int n = 0, liveCount = 0, fixedCount = 0;
+    bool predict = false;  // also compute the prediction
+    // The helper's share: slots shareBegin .. paddedLength(n), written at their own indices.
+    int shareBegin = 0;
+    std::atomic<int> shareState{0};
+    std::vector<double> shareAx, shareAy, sharePredictedAx, sharePredictedAy;
+    // Two sets of predictions, used in turn: the sub-step that takes one still reads it while
+    // the next is computed.
+    std::array<std::vector<double>, 2> predictedAx, predictedAy;
+    int next = 0;            // the set the next prediction goes to
+    bool predicted = false;  // a prediction for the coming sub-step is in set 1 - next
+    int quietSteps = 0;      // sub-steps left without predicting after a prediction failed
+};
+// Never destroyed: a helper may still be at work while the process exits.
+HelperWork& helper = *new HelperWork;
+
+// States of the helper's share.
+constexpr int SHARE_OPEN = 0;
+constexpr int SHARE_TAKEN = 1;
+constexpr int SHARE_DONE = 2;
+
+// How long this thread waits for a share that the helper is still computing, and for how many
+// sub-steps predicting pauses after a prediction failed (it costs half an evaluation).
+constexpr int SHARE_PATIENCE_MICROS = 2;
+constexpr int QUIET_STEPS = 16;
+
+GravityInput helperInput() {
+    const HelperWork& h = helper;
+    return inputOf(h.n, h.x.data(), h.y.data(), h.alive.data(), h.gm.data(), h.live.data(),
+                   h.liveCount, h.fixedX.data(), h.fixedY.data(), h.fixedGm.data(), h.fixedCount);
+}
+
+// Computes the slots [begin, end) of the evaluation, and of the prediction when asked.
+void evaluateSlots(const GravityInput& in, bool predict, const double* nextFixedGm, int begin,
+                   int end, double* ax, double* ay, double* predictedAx, double* predictedAy) {
+    if (predict) {
+        accumulateAccelerationsTwiceOf(in, nextFixedGm, begin, end, ax, ay, predictedAx,
+                                       predictedAy);
+    } else {
+        accumulateAccelerationsOf(in, begin, end, ax, ay);
+    }
+}
+
+void runShare(void* /*context*/, int /*chunk*/, int /*thread*/) {
+    HelperWork& h = helper;
+    int open = SHARE_OPEN;
+    if (h.shareState.compare_exchange_strong(open, SHARE_TAKEN, std::memory_order_acq_rel)) {
+        evaluateSlots(helperInput(), h.predict, h.nextFixedGm.data(), h.shareBegin,
+                      paddedLength(h.n), h.shareAx.data(), h.shareAy.data(),
+                      h.sharePredictedAx.data(), h.sharePredictedAy.data());
+        h.shareState.store(SHARE_DONE, std::memory_order_release);
+    }
+}
+
+// Makes `to` hold the first `count` entries of `from`, writing them only if any differs: the
+// helper has the old ones in its cache, and rewriting unchanged values would cost as much as a
+// change.
+template <typename T>
+void copyChanged(std::vector<T>& to, const std::vector<T>& from, std::size_t count) {
+    if (to.size() < count)
+        to.resize(count);
+    if (std::memcmp(to.data(), from.data(), count * sizeof(T)) != 0)
+        std::memcpy(to.data(), from.data(), count * sizeof(T));
+}
+
+// Copies the inputs of the current evaluation for the helper.
+void copyInputs(int n) {
+    HelperWork& h = helper;
+    const auto padded = static_cast<std::size_t>(paddedLength(n));
+    const auto fixed = static_cast<std::size_t>(scratch.fixedCount);
+    h.n = n;
+    copyChanged(h.x, scratch.x, padded);
+    copyChanged(h.y, scratch.y, padded);
+    copyChanged(h.alive, scratch.alive, padded);
+    copyChanged(h.gm, scratch.gm, padded);
+    copyChanged(h.live, scratch.live, static_cast<std::size_t>(scratch.liveCount));
+    h.liveCount = scratch.liveCount;
+    copyChanged(h.fixedX, scratch.fixedX, fixed);
+    copyChanged(h.fixedY, scratch.fixedY, fixed);
+    copyChanged(h.fixedGm, scratch.fixedGm, fixed);
+    h.fixedCount = scratch.fixedCount;
+    for (std::vector<double>* v :
+         {&h.shareAx, &h.shareAy, &h.sharePredictedAx, &h.sharePredictedAy, &h.predictedAx[0],
+          &h.predictedAy[0], &h.predictedAx[1], &h.predictedAy[1]}) {
+        growTo(*v, padded);
+    }
+}
+
+// The sources' G * mass of the next sub-step as they will be if nothing is captured:
+// decayBlackHoles' arithmetic, then gatherSources'. False when a black hole will drop out.
+bool predictSources(int bhCount) {
+    HelperWork& h = helper;
+    growTo(h.nextFixedGm, static_cast<std::size_t>(scratch.fixedCount));
+    h.nextFixedGm[0] = scratch.fixedGm[0];
+    std::size_t source = 1;
+    for (int k = 0; k < bhCount; k++) {
+        const BlackHole& bh = blackHoles[k];
+        if (!bh.active)
+            continue;
+        const double mass = bh.mass * 0.99995;
+        if (mass < 1)
+            return false;
+        h.nextFixedGm[source++] = G * mass;
+    }
+    return true;
+}
+
+// Evaluates the current inputs into ax and ay, with `predict` also the next sub-step's first
+// evaluation into the next set of predictions; the helper takes the last pieces.
+void evaluateWithHelper(int n, bool predict, double* ax, double* ay) {
+    HelperWork& h = helper;
+    const GravityInput in = currentInput(n);
+    copyInputs(n);
+    h.predict = predict;
+    double* const predictedAx = h.predictedAx[static_cast<std::size_t>(h.next)].data();
+    double* const predictedAy = h.predictedAy[static_cast<std::size_t>(h.next)].data();
+    // The helper takes three pieces of every seven: it starts a little later than this thread.
+    const int pieces = in.paddedCount / SIMD_PAD;
+    h.shareBegin = (pieces - pieces * 3 / 7) * SIMD_PAD;
+    h.shareState.store(SHARE_OPEN, std::memory_order_relaxed);
+    startBackground(runShare, nullptr);
+
+    evaluateSlots(in, predict, h.nextFixedGm.data(), 0, h.shareBegin, ax, ay, predictedAx,
+                  predictedAy);
+    int open = SHARE_OPEN;
+    const bool mine =
+        h.shareState.compare_exchange_strong(open, SHARE_TAKEN, std::memory_order_acq_rel);
+    bool done = false;
+    if (!mine) {
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::microseconds(SHARE_PATIENCE_MICROS);
+        while (!(done = h.shareState.load(std::memory_order_acquire) == SHARE_DONE) &&
+               std::chrono::steady_clock::now() < until) {
+        }
+    }
+    if (done) {
+        const auto from = static_cast<std::ptrdiff_t>(h.shareBegin);
+        const auto to = static_cast<std::ptrdiff_t>(in.paddedCount);
+        std::copy(h.shareAx.begin() + from, h.shareAx.begin() + to, ax + from);
+        std::copy(h.shareAy.begin() + from, h.shareAy.begin() + to, ay + from);
+        if (predict) {
+            std::copy(h.sharePredictedAx.begin() + from, h.sharePredictedAx.begin() + to,
+                      predictedAx + from);
+            std::copy(h.sharePredictedAy.begin() + from, h.sharePredictedAy.begin() + to,
+                      predictedAy + from);
+        }
+    } else {
+        evaluateSlots(in, predict, h.nextFixedGm.data(), h.shareBegin, in.paddedCount, ax, ay,
+                      predictedAx, predictedAy);
+    }
+    // Ends the task, or takes it back if the helper never started it.
+    finishBackground(SHARE_PATIENCE_MICROS);
+}
+
+void evaluate(int n, double* ax, double* ay) {
+    if (worthThreads() && backgroundFree()) {
+        evaluateWithHelper(n, false, ax, ay);
+    } else {
+        accumulateAccelerations(currentInput(n), ax, ay);
+    }
+}
+
+bool predictionHolds(int n) {
+    const HelperWork& h = helper;
+    const auto padded = static_cast<std::size_t>(paddedLength(n)) * sizeof(double);
+    const auto fixed = static_cast<std::size_t>(h.fixedCount) * sizeof(double);
+    return h.n == n && h.liveCount == scratch.liveCount && h.fixedCount == scratch.fixedCount &&
+           std::memcmp(h.x.data(), scratch.x.data(), padded) == 0 &&
+           std::memcmp(h.y.data(), scratch.y.data(), padded) == 0 &&
+           std::memcmp(h.alive.data(), scratch.alive.data(), padded) == 0 &&
+           std::memcmp(h.gm.data(), scratch.gm.data(), padded) == 0 &&
+           std::memcmp(h.fixedX.data(), scratch.fixedX.data(), fixed) == 0 &&
+           std::memcmp(h.fixedY.data(), scratch.fixedY.data(), fixed) == 0 &&
+           std::memcmp(h.nextFixedGm.data(), scratch.fixedGm.data(), fixed) == 0;
+}
+
+// The first evaluation of a sub-step: the prediction when it holds, else computed now into
+// ownAx and ownAy. Returns where the accelerations are.
+std::array<const double*, 2> evaluateFirst(int n, double* ownAx, double* ownAy) {
+    HelperWork& h = helper;
+    if (h.predicted) {
+        h.predicted = false;
+        if (predictionHolds(n)) {
+            const auto taken = static_cast<std::size_t>(1 - h.next);
+            return {h.predictedAx[taken].data(), h.predictedAy[taken].data()};
+        }
+        h.quietSteps = QUIET_STEPS;
+    } else if (h.quietSteps > 0) {
+        h.quietSteps--;
+    }
+    evaluate(n, ownAx, ownAy);
+    return {ownAx, ownAy};
+}
+
+// The second evaluation of a sub-step, and unless it is the last of the frame the prediction
+// of the next sub-step's first evaluation.
+void evaluateSecond(int n, int bhCount, bool lastOfFrame, double* ax, double* ay) {
+    HelperWork& h = helper;
+    if (!worthThreads() || !backgroundFree()) {
+        accumulateAccelerations(currentInput(n), ax, ay);
+        return;
+    }
+    const bool predict = !lastOfFrame && h.quietSteps == 0 && predictSources(bhCount);
+    evaluateWithHelper(n, predict, ax, ay);
+    if (predict) {
+        h.predicted = true;
+        h.next = 1 - h.next;
+    }
 }
 
 double captureRadius(double mass) {
@@ -219,16 +476,15 @@ void decayBlackHoles(int bhCount) {
     }
 }
 
-void subStep(int n, int bhCount, double dt) {
+void subStep(int n, int bhCount, double dt, bool lastOfFrame) {
     // Accelerations are evaluated afresh at the start of each sub-step rather than carried over
     // from the previous one: collisions and captures since then have moved or removed bodies.
+    // (A prediction of them counts only if its inputs are exactly the ones gathered here.)
     gatherPositions(n);
     gatherSources(bhCount);
-    double* const ax = scratch.ax.data();
-    double* const ay = scratch.ay.data();
+    const auto [ax, ay] = evaluateFirst(n, scratch.ax.data(), scratch.ay.data());
     double* const axNew = scratch.axNew.data();
     double* const ayNew = scratch.ayNew.data();
-    evaluate(n, ax, ay);
 
     // Every body moves before any new acceleration is computed.
     const int liveCount = scratch.liveCount;
@@ -241,7 +497,7 @@ void subStep(int n, int bhCount, double dt) {
         scratch.y[i] = p.y;
     }
 
-    evaluate(n, axNew, ayNew);
+    evaluateSecond(n, bhCount, lastOfFrame, axNew, ayNew);
     for (int m = 0; m < liveCount; m++) {
         const int i = scratch.live[m];
         Planet& p = planets[i];
@@ -296,7 +552,7 @@ void computeGravityAndUpdate() {
     }
     gatherMassesAndRadii(n);
     for (int step = 0; step < plan.subSteps; step++) {
-        subStep(n, bhCount, plan.subTimeStep);
+        subStep(n, bhCount, plan.subTimeStep, step == plan.subSteps - 1);
     }
 }
 

@@ -43,12 +43,12 @@ HWY_INLINE void attraction(D d, V px, V py, V srcX, V srcY, V gm, V& tx, V& ty) 
     ty = hn::Div(hn::Mul(accel, dy), dist);
 }
 
-static void accumulateAccelerationsImpl(const GravityInput& in, double* HWY_RESTRICT ax,
-                                        double* HWY_RESTRICT ay) {
+static void accumulateAccelerationsImpl(const GravityInput& in, int begin, int end,
+                                        double* HWY_RESTRICT ax, double* HWY_RESTRICT ay) {
     const D d;
     const std::size_t lanes = hn::Lanes(d);
-    const std::size_t padded = static_cast<std::size_t>(in.paddedCount);
-    for (std::size_t b = 0; b < padded; b += lanes) {
+    const std::size_t last = static_cast<std::size_t>(end);
+    for (std::size_t b = static_cast<std::size_t>(begin); b < last; b += lanes) {
         const V px = hn::LoadU(d, in.x + b);
         const V py = hn::LoadU(d, in.y + b);
         V sumX = hn::Zero(d);
@@ -77,6 +77,57 @@ static void accumulateAccelerationsImpl(const GravityInput& in, double* HWY_REST
         const auto alive = hn::Gt(hn::LoadU(d, in.alive + b), hn::Zero(d));
         hn::StoreU(hn::IfThenElseZero(alive, sumX), d, ax + b);
         hn::StoreU(hn::IfThenElseZero(alive, sumY), d, ay + b);
+    }
+}
+
+// Two evaluations in one pass, which differ only in the G * mass of the fixed sources: the
+// distances and their square roots are shared, and so are the terms of the bodies. Each sum is
+// the one accumulateAccelerationsImpl forms, operation for operation.
+static void accumulateAccelerationsTwiceImpl(const GravityInput& in,
+                                             const double* HWY_RESTRICT otherGm, int begin, int end,
+                                             double* HWY_RESTRICT ax, double* HWY_RESTRICT ay,
+                                             double* HWY_RESTRICT otherAx,
+                                             double* HWY_RESTRICT otherAy) {
+    const D d;
+    const std::size_t lanes = hn::Lanes(d);
+    const std::size_t last = static_cast<std::size_t>(end);
+    const V floorSq = hn::Set(d, SOFTENING_SQ);
+    for (std::size_t b = static_cast<std::size_t>(begin); b < last; b += lanes) {
+        const V px = hn::LoadU(d, in.x + b);
+        const V py = hn::LoadU(d, in.y + b);
+        V sumX = hn::Zero(d), sumY = hn::Zero(d);
+        V otherX = hn::Zero(d), otherY = hn::Zero(d);
+        for (int k = 0; k < in.fixedCount; k++) {
+            // attraction() for both masses.
+            const V dx = hn::Sub(hn::Set(d, in.fixedX[k]), px);
+            const V dy = hn::Sub(hn::Set(d, in.fixedY[k]), py);
+            V distSq = hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy));
+            distSq = hn::IfThenElse(hn::Lt(distSq, floorSq), floorSq, distSq);
+            const V dist = hn::Sqrt(distSq);
+            const V accel = hn::Div(hn::Set(d, in.fixedGm[k]), distSq);
+            sumX = hn::Add(sumX, hn::Div(hn::Mul(accel, dx), dist));
+            sumY = hn::Add(sumY, hn::Div(hn::Mul(accel, dy), dist));
+            const V otherAccel = hn::Div(hn::Set(d, otherGm[k]), distSq);
+            otherX = hn::Add(otherX, hn::Div(hn::Mul(otherAccel, dx), dist));
+            otherY = hn::Add(otherY, hn::Div(hn::Mul(otherAccel, dy), dist));
+        }
+        const V slot = hn::Iota(d, static_cast<double>(b));
+        for (int m = 0; m < in.liveCount; m++) {
+            const int j = in.live[m];
+            V tx, ty;
+            attraction(d, px, py, hn::Set(d, in.x[j]), hn::Set(d, in.y[j]), hn::Set(d, in.gm[j]),
+                       tx, ty);
+            const auto self = hn::Eq(slot, hn::Set(d, static_cast<double>(j)));
+            sumX = hn::IfThenElse(self, sumX, hn::Add(sumX, tx));
+            sumY = hn::IfThenElse(self, sumY, hn::Add(sumY, ty));
+            otherX = hn::IfThenElse(self, otherX, hn::Add(otherX, tx));
+            otherY = hn::IfThenElse(self, otherY, hn::Add(otherY, ty));
+        }
+        const auto alive = hn::Gt(hn::LoadU(d, in.alive + b), hn::Zero(d));
+        hn::StoreU(hn::IfThenElseZero(alive, sumX), d, ax + b);
+        hn::StoreU(hn::IfThenElseZero(alive, sumY), d, ay + b);
+        hn::StoreU(hn::IfThenElseZero(alive, otherX), d, otherAx + b);
+        hn::StoreU(hn::IfThenElseZero(alive, otherY), d, otherAy + b);
     }
 }
 
@@ -159,13 +210,25 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace quillmere {
 HWY_EXPORT(accumulateAccelerationsImpl);
+HWY_EXPORT(accumulateAccelerationsTwiceImpl);
 HWY_EXPORT(markCaptureCandidatesImpl);
 HWY_EXPORT(scanContactsImpl);
 HWY_EXPORT(dispatchedTargetImpl);
 }  // namespace quillmere
 
 void accumulateAccelerations(const GravityInput& in, double* ax, double* ay) {
-    HWY_DYNAMIC_DISPATCH(quillmere::accumulateAccelerationsImpl)(in, ax, ay);
+    HWY_DYNAMIC_DISPATCH(quillmere::accumulateAccelerationsImpl)(in, 0, in.paddedCount, ax, ay);
+}
+
+void accumulateAccelerationsOf(const GravityInput& in, int begin, int end, double* ax, double* ay) {
+    HWY_DYNAMIC_DISPATCH(quillmere::accumulateAccelerationsImpl)(in, begin, end, ax, ay);
+}
+
+void accumulateAccelerationsTwiceOf(const GravityInput& in, const double* otherFixedGm, int begin,
+                                    int end, double* ax, double* ay, double* otherAx,
+                                    double* otherAy) {
+    HWY_DYNAMIC_DISPATCH(quillmere::accumulateAccelerationsTwiceImpl)
+    (in, otherFixedGm, begin, end, ax, ay, otherAx, otherAy);
 }
 
 void markCaptureCandidates(int paddedCount, const double* x, const double* y, const double* radius,

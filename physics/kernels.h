@@ -33,6 +33,16 @@ struct GravityInput {
 // Acceleration of every body slot: the fixed sources, then every living body other than itself,
 // in index order. Destroyed bodies and padding slots get +0.0. Writes paddedCount entries.
 void accumulateAccelerations(const GravityInput& in, double* ax, double* ay);
+// The same for the slots [begin, end) only (multiples of SIMD_PAD); writes only those entries.
+// Each slot's sum is the same whichever range it is computed in, so ranges may run on
+// different threads.
+void accumulateAccelerationsOf(const GravityInput& in, int begin, int end, double* ax, double* ay);
+// accumulateAccelerationsOf for `in` into ax, ay and, at the same time, for `in` with the fixed
+// sources' G * mass replaced by otherFixedGm (fixedCount entries) into otherAx, otherAy. Cheaper
+// than two calls: the distances and the bodies' terms are the same in both.
+void accumulateAccelerationsTwiceOf(const GravityInput& in, const double* otherFixedGm, int begin,
+                                    int end, double* ax, double* ay, double* otherAx,
+                                    double* otherAy);
 
 // Conservative pre-test for black-hole capture: near[i] is 1.0 when body slot i might lie
 // within the capture distance (hole radius + body radius) of one of the given holes, and 0.0

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -230,26 +229,4 @@ void rasterBitmap(const Canvas& c, std::int64_t x, std::int64_t y, const std::ui
 
 void rasterFill(const Canvas& c, std::uint32_t color) {
     std::fill(c.pixels, c.pixels + std::int64_t{c.width} * c.height, color);
-}
-
-void rasterCompose(std::uint32_t* dst, const std::uint8_t* owner, const std::uint32_t* src,
-                   std::size_t count) {
-    constexpr std::size_t RUN = 16;
-    std::size_t i = 0;
-    for (; i + RUN <= count; i += RUN) {
-        std::uint64_t lo, hi;
-        std::memcpy(&lo, owner + i, 8);
-        std::memcpy(&hi, owner + i + 8, 8);
-        if ((lo | hi) == 0)
-            continue;  // no trail here: the common case away from the orbits
-        // Branch-free per pixel, so the compiler turns the run into vector blends.
-        for (std::size_t b = i; b < i + RUN; b++) {
-            const std::uint32_t take = 0u - static_cast<std::uint32_t>(owner[b] != 0);
-            dst[b] = (src[b] & take) | (dst[b] & ~take);
-        }
-    }
-    for (; i < count; i++) {
-        if (owner[i] != 0)
-            dst[i] = src[i];
-    }
 }

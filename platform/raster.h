@@ -25,11 +25,6 @@ inline std::uint32_t toRgb(std::uint32_t colorref) {
     return ((colorref & 0xFFu) << 16) | (colorref & 0xFF00u) | ((colorref >> 16) & 0xFFu);
 }
 
-// Copies src[i] over dst[i] for every i < count whose owner[i] is not 0 and leaves the other
-// pixels alone; runs of 16 unowned pixels are skipped whole.
-void rasterCompose(std::uint32_t* dst, const std::uint8_t* owner, const std::uint32_t* src,
-                   std::size_t count);
-
 // A pixel buffer: width * height pixels, row-major, each 0x00RRGGBB.
 struct Canvas {
     std::uint32_t* pixels;

@@ -1,3 +1,5 @@
+// The trail pass: when the owner layer is kept, grown or rebuilt, and how trails are drawn into
+// it (the straightforward pass beside it hands every segment to `line`).
 #include "render/trails.h"
 
 #include <algorithm>
@@ -5,18 +7,26 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "platform/composite.h"
 #include "platform/graphics.h"
 #include "platform/raster.h"
+#include "platform/workers.h"
 #include "render/view.h"
+#include "render/view_kernels.h"
 #include "world/world.h"
 
 // Long trails join only every second point, which halves their line calls.
-static constexpr int STEP_THRESHOLD = 50000;
+static constexpr std::size_t STEP_THRESHOLD = 50000;
 
-static int stepFor(std::size_t trailSize) {
+int trailStep(std::size_t trailSize) {
     return trailSize > STEP_THRESHOLD ? 2 : 1;
+}
+
+static std::size_t stepFor(std::size_t trailSize) {
+    return static_cast<std::size_t>(trailStep(trailSize));
 }
 
 // What the layer holds of one body's trail: the points it has joined so far (all segments
@@ -33,14 +43,32 @@ struct DrawnTrail {
 static constexpr std::size_t MAX_LAYER_BODIES = 255;
 static_assert(MAX_BODIES <= static_cast<int>(MAX_LAYER_BODIES));
 
-// Pixels are composed in blocks of this many; a row holds a whole number of them.
-static constexpr std::size_t BLOCK = 16;
-static_assert(WIDTH % BLOCK == 0);
-
 static constexpr std::size_t PIXELS = std::size_t{WIDTH} * HEIGHT;
+
+// A rebuild runs on up to this many threads, each drawing whole pieces of trails into an owner
+// layer of its own; the layers are merged by the highest index. Beyond a few threads the pass
+// is bound by reading the trails from memory.
+static constexpr int MAX_REBUILD_THREADS = 4;
+// Segments per piece of a rebuild: enough to make handing out a piece negligible, few enough
+// to share one long trail between the threads.
+static constexpr std::size_t PIECE_SEGMENTS = std::size_t{1} << 15;
+// Below this many segments in all a rebuild takes less time than waking a thread.
+static constexpr std::size_t THREADED_SEGMENTS = std::size_t{1} << 17;
+// Points are mapped to pixels in runs of this many.
+static constexpr std::size_t RUN = 512;
+
+// One piece of a rebuild: the segments of body `index` that end at the joined points
+// first, first + step, ... below end.
+struct Piece {
+    std::size_t index, first, end;
+};
 
 struct TrailLayer {
     std::vector<std::uint8_t> owner = std::vector<std::uint8_t>(PIXELS);
+    // The other threads' owner layers during a rebuild; all 0 between rebuilds.
+    std::array<std::unique_ptr<std::uint8_t[]>, MAX_REBUILD_THREADS> threadOwner;
+    std::array<bool, MAX_REBUILD_THREADS> threadDrew{};
+    std::vector<Piece> pieces;
     // Each owned pixel's colour as the surface stores it and black (0) for every other pixel:
     // the trail picture a frame starts from. Repainted from the owners when a body changes
     // colour.
@@ -74,7 +102,7 @@ static void drawTrailsStraightforward() {
             continue;
         setlinecolor(p.color);
         setlinestyle(PS_SOLID, 1);
-        const int step = stepFor(trailSize);
+        const int step = trailStep(p.trailX.size());
         const double* tx = p.trailX.data();
         const double* ty = p.trailY.data();
         ScreenPoint from = worldToScreen(tx[0], ty[0]);
@@ -137,63 +165,133 @@ static void clearLayer() {
     layer.rowHi = -1;
 }
 
-// Draws the segments of body `index` whose end point lies in [from, size), by the step rule of
-// the whole trail. Within one pass bodies come in index order, so on a rebuild the later body
-// simply overwrites and the colours are filled in afterwards; when growing, a pixel keeps the
-// higher of its owners and takes that owner's colour at once.
-template <bool REBUILD>
-static void drawSegments(const Planet& p, std::size_t index, std::size_t from) {
-    const std::size_t n = p.trailX.size();
-    const std::size_t step = static_cast<std::size_t>(stepFor(n));
-    std::size_t j = from < step ? step : (from + step - 1) / step * step;
-    if (j >= n)
-        return;
+// Draws into `owner` the segments of body `index` that end at the joined points j, j + step, ...
+// below `end` (j a multiple of the step, at least one step), as `line` would paint them. On a
+// rebuild a thread draws its pieces in increasing index order, so the later body simply
+// overwrites and the colours are filled in afterwards; when growing, a pixel keeps the higher
+// of its owners and takes that owner's colour at once.
+template <bool GROW>
+static void drawSegments(const Planet& p, std::size_t index, std::size_t j, std::size_t end,
+                         std::uint8_t* const owner) {
+    const std::size_t step = stepFor(p.trailX.size());
     const std::uint8_t id = static_cast<std::uint8_t>(index + 1);
     const std::uint32_t rgb = layer.ownerRgb[id];
-    std::uint8_t* const owner = layer.owner.data();
     std::uint32_t* const color = layer.color.data();
-    const ClipRect clip{0, 0, WIDTH - 1, HEIGHT - 1};
-    const double* tx = p.trailX.data();
-    const double* ty = p.trailY.data();
     int rowLo = layer.rowLo;
     int rowHi = layer.rowHi;
-    const ScreenPoint a = worldToScreen(tx[j - step], ty[j - step]);
-    std::int32_t ax = toPixel(a.x), ay = toPixel(a.y);
-    for (; j < n; j += step) {
-        const ScreenPoint b = worldToScreen(tx[j], ty[j]);
-        const std::int32_t bx = toPixel(b.x), by = toPixel(b.y);
-        // A segment within one pixel paints only the end of the segment before it, which this
-        // body has already drawn (dense trails are mostly such steps).
-        if (bx == ax && by == ay && j > step)
-            continue;
-        const LineWalk w = beginLineWalk(ax, ay, bx, by, clip);
-        if (w.count > 0) {
-            if (REBUILD) {
-                // The rows are found afterwards; keeping them here slows the hot loop.
-                walkLine(
-                    w, [owner, id](std::int64_t x, std::int64_t y) { owner[y * WIDTH + x] = id; });
-            } else {
-                // The rows the segment may touch, bounded by the surface.
-                const std::int32_t lo = ay < by ? ay : by;
-                const std::int32_t hi = ay < by ? by : ay;
-                if (lo < rowLo)
-                    rowLo = lo < 0 ? 0 : lo;
-                if (hi > rowHi)
-                    rowHi = hi >= HEIGHT ? HEIGHT - 1 : hi;
-                walkLine(w, [owner, color, id, rgb](std::int64_t x, std::int64_t y) {
-                    const std::int64_t k = y * WIDTH + x;
-                    if (owner[k] < id) {
-                        owner[k] = id;
-                        color[k] = rgb;
-                    }
-                });
-            }
+    const auto paint = [&](std::int64_t x, std::int64_t y) {
+        const std::int64_t k = y * WIDTH + x;
+        if (!GROW) {
+            owner[k] = id;
+        } else if (owner[k] < id) {
+            owner[k] = id;
+            color[k] = rgb;
         }
-        ax = bx;
-        ay = by;
+    };
+    const auto paintRows = [&](std::int32_t lo, std::int32_t hi) {
+        if (GROW) {
+            // Rows a rebuild needs are found afterwards; keeping them here slows its hot loop.
+            if (lo < rowLo)
+                rowLo = lo < 0 ? 0 : lo;
+            if (hi > rowHi)
+                rowHi = hi >= HEIGHT ? HEIGHT - 1 : hi;
+        }
+    };
+    const ClipRect clip{0, 0, WIDTH - 1, HEIGHT - 1};
+    const ViewMapping view{mapScale, viewOffsetX, viewOffsetY};
+    const double* const tx = p.trailX.data();
+    const double* const ty = p.trailY.data();
+    std::int32_t px[RUN];
+    std::int32_t py[RUN];
+
+    // The start of the first segment is painted here; every later segment starts where the one
+    // before it ended, which that one painted.
+    const std::size_t from = j - step;
+    mapToPixels(tx + from, ty + from, 1, step, view, px, py);
+    std::int32_t ax = px[0], ay = py[0];
+    if (static_cast<std::uint32_t>(ax) < WIDTH && static_cast<std::uint32_t>(ay) < HEIGHT) {
+        paint(ax, ay);
+        paintRows(ay, ay);
     }
-    layer.rowLo = rowLo;
-    layer.rowHi = rowHi;
+    while (j < end) {
+        const std::size_t count = std::min(RUN, (end - j + step - 1) / step);
+        mapToPixels(tx + j, ty + j, count, step, view, px, py);
+        for (std::size_t k = 0; k < count; k++) {
+            const std::int32_t bx = px[k], by = py[k];
+            const std::int64_t dx = std::int64_t{bx} - ax;
+            const std::int64_t dy = std::int64_t{by} - ay;
+            if (static_cast<std::uint64_t>(dx + 1) <= 2 &&
+                static_cast<std::uint64_t>(dy + 1) <= 2) {
+                // A step to a neighbouring pixel, or none: the line is its two ends, and the
+                // first is painted already (dense trails are almost all such steps).
+                if (static_cast<std::uint32_t>(bx) < WIDTH &&
+                    static_cast<std::uint32_t>(by) < HEIGHT) {
+                    paint(bx, by);
+                    paintRows(by, by);
+                }
+            } else {
+                const LineWalk w = beginLineWalk(ax, ay, bx, by, clip);
+                if (w.count > 0) {
+                    walkLine(w, paint);
+                    paintRows(std::min(ay, by), std::max(ay, by));
+                }
+            }
+            ax = bx;
+            ay = by;
+        }
+        j += count * step;
+    }
+    if (GROW) {
+        layer.rowLo = rowLo;
+        layer.rowHi = rowHi;
+    }
+}
+
+// The first joined point that ends a segment not drawn yet, when the points below `from` are.
+static std::size_t firstSegmentEnd(std::size_t from, std::size_t step) {
+    return from < step ? step : (from + step - 1) / step * step;
+}
+
+static void drawPiece(void* /*context*/, int chunk, int thread) {
+    const Piece& piece = layer.pieces[static_cast<std::size_t>(chunk)];
+    std::uint8_t* const owner = thread == 0
+                                    ? layer.owner.data()
+                                    : layer.threadOwner[static_cast<std::size_t>(thread)].get();
+    layer.threadDrew[static_cast<std::size_t>(thread)] = true;
+    drawSegments<false>(planets[piece.index], piece.index, piece.first, piece.end, owner);
+}
+
+// Draws every trail anew into the cleared owner layer, in pieces spread over the threads.
+static void rebuildLayer() {
+    layer.pieces.clear();
+    std::size_t segments = 0;
+    for (std::size_t i = 0; i < planets.size(); i++) {
+        const std::size_t n = planets[i].trailX.size();
+        const std::size_t step = stepFor(n);
+        const std::size_t pieceLength = PIECE_SEGMENTS * step;
+        for (std::size_t j = step; j < n; j += pieceLength) {
+            layer.pieces.push_back({i, j, std::min(n, j + pieceLength)});
+        }
+        segments += n > 1 ? (n - 1) / step : 0;
+    }
+    const int threads = segments < THREADED_SEGMENTS ? 1 : MAX_REBUILD_THREADS;
+    for (int t = 1; t < std::min(threads, workerThreads()); t++) {
+        std::unique_ptr<std::uint8_t[]>& other = layer.threadOwner[static_cast<std::size_t>(t)];
+        if (!other)
+            other = std::make_unique<std::uint8_t[]>(PIXELS);  // zeroed
+    }
+    layer.threadDrew.fill(false);
+    runChunks(static_cast<int>(layer.pieces.size()), threads, drawPiece, nullptr);
+    std::uint8_t* const owner = layer.owner.data();
+    for (std::size_t t = 1; t < MAX_REBUILD_THREADS; t++) {
+        if (!layer.threadDrew[t])
+            continue;
+        std::uint8_t* const other = layer.threadOwner[t].get();
+        for (std::size_t k = 0; k < PIXELS; k++) {
+            owner[k] = std::max(owner[k], other[k]);
+            other[k] = 0;
+        }
+    }
 }
 
 static void remember(std::size_t i) {
@@ -260,14 +358,18 @@ static void updateLayer() {
             repaintLayer();
         layer.drawn.resize(planets.size());  // new bodies start with nothing drawn
     }
-    for (std::size_t i = 0; i < planets.size(); i++) {
-        if (rebuild) {
-            drawSegments<true>(planets[i], i, 0);
-        } else {
-            drawSegments<false>(planets[i], i, layer.drawn[i].size);
+    if (rebuild) {
+        rebuildLayer();
+    } else {
+        for (std::size_t i = 0; i < planets.size(); i++) {
+            const Planet& p = planets[i];
+            const std::size_t n = p.trailX.size();
+            const std::size_t j = firstSegmentEnd(layer.drawn[i].size, stepFor(n));
+            if (j < n)
+                drawSegments<true>(p, i, j, n, layer.owner.data());
         }
-        remember(i);
     }
+    for (std::size_t i = 0; i < planets.size(); i++) remember(i);
     if (rebuild) {
         layer.rowLo = 0;
         layer.rowHi = HEIGHT - 1;
@@ -275,22 +377,14 @@ static void updateLayer() {
     }
 }
 
-// Paints every owned pixel of `box` over what the surface holds (the Sun), block by block:
-// empty blocks are skipped and the others are copied or blended without a branch per pixel.
+// Paints every owned pixel of `box` over what the surface holds (the Sun).
 static void composeLayer(const SurfaceBox& box) {
     const int top = std::max(box.top, layer.rowLo);
     const int bottom = std::min(box.bottom, layer.rowHi);
     if (box.left > box.right || top > bottom)
         return;
-    // Whole blocks from a block boundary, so that empty runs line up with the skip test.
-    const std::size_t left = std::size_t(box.left) / BLOCK * BLOCK;
-    const std::size_t right = std::size_t(box.right) + 1;
-    std::uint32_t* const surface = surfacePixels();
-    for (int y = top; y <= bottom; y++) {
-        const std::size_t row = std::size_t(y) * WIDTH;
-        rasterCompose(surface + row + left, layer.owner.data() + row + left,
-                      layer.color.data() + row + left, right - left);
-    }
+    compositeMasked(Canvas{surfacePixels(), WIDTH, HEIGHT}, layer.color.data(), layer.owner.data(),
+                    box.left, top, box.right, bottom);
 }
 
 static bool layerInUse() {

@@ -3,9 +3,15 @@
 // By default the pass keeps a layer that remembers, for each pixel, the highest body index whose
 // trail covers it. While the view stays put and trails only grow, a frame draws just the new
 // segments into the layer and paints the covered pixels in their owners' current colours; any
-// other change rebuilds the layer from all trails. The picture is the one the straightforward
-// pass paints, line by line.
+// other change rebuilds the layer from all trails, on several threads when the trails are long.
+// The picture is the one the straightforward pass paints, line by line.
 #pragma once
+
+#include <cstddef>
+
+// How far apart the joined points of a trail of this many points lie: 1 (every point) up to
+// 50000 points, 2 (every second point) above.
+int trailStep(std::size_t trailSize);
 
 // Clears the surface for a new frame. With the layer the surface starts out as the trail
 // picture (black where no trail lies), so the trail pass afterwards only repaints the trail

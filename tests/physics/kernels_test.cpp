@@ -271,4 +271,65 @@ TEST_F(KernelsTest, IntegratorMatchesScalarTranscriptionWhenAPushLeavesNoNumber)
     });
 }
 
+// The second evaluation of a sub-step and the prediction of the next one, computed in one pass,
+// against two separate passes, bit for bit, on every instruction set; the pass covers a part of
+// the slots and leaves the rest alone.
+TEST_F(KernelsTest, TwoEvaluationsInOnePassMatchTwoPasses) {
+    forEachTarget([](const char* target) {
+        std::mt19937_64 rng(8128);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        for (int world = 0; world < 300; world++) {
+            makeRandomWorld(rng, 50, 150);
+            const int n = static_cast<int>(planets.size());
+            const int padded = paddedLength(n);
+            std::vector<double> x(padded), y(padded), alive(padded), gm(padded);
+            std::vector<int> live;
+            for (int i = 0; i < n; i++) {
+                x[i] = planets[i].x;
+                y[i] = planets[i].y;
+                alive[i] = planets[i].destroyed ? 0.0 : 1.0;
+                gm[i] = G * planets[i].mass;
+                if (!planets[i].destroyed)
+                    live.push_back(i);
+            }
+            std::vector<double> fixedX{sun.x}, fixedY{sun.y}, fixedGm{G * sun.mass};
+            for (const BlackHole& bh : blackHoles) {
+                fixedX.push_back(bh.x);
+                fixedY.push_back(bh.y);
+                fixedGm.push_back(G * bh.mass);
+            }
+            // Decayed, grown, or far off: the second masses need not resemble the first.
+            std::vector<double> otherGm = fixedGm;
+            for (double& v : otherGm) v = world % 3 == 0 ? v * 0.99995 : v * 4 * unit(rng);
+            GravityInput in{};
+            in.paddedCount = padded;
+            in.x = x.data();
+            in.y = y.data();
+            in.alive = alive.data();
+            in.gm = gm.data();
+            in.live = live.data();
+            in.liveCount = static_cast<int>(live.size());
+            in.fixedX = fixedX.data();
+            in.fixedY = fixedY.data();
+            in.fixedGm = fixedGm.data();
+            in.fixedCount = static_cast<int>(fixedX.size());
+            GravityInput other = in;
+            other.fixedGm = otherGm.data();
+            const int begin = world % 2 == 0 ? 0 : SIMD_PAD * (padded / SIMD_PAD / 2);
+
+            std::vector<double> ax(padded, 7.0), ay(padded, 7.0), otherAx(padded, 7.0),
+                otherAy(padded, 7.0);
+            accumulateAccelerationsTwiceOf(in, otherGm.data(), begin, padded, ax.data(), ay.data(),
+                                           otherAx.data(), otherAy.data());
+            std::vector<double> refX(padded, 7.0), refY(padded, 7.0), otherRefX(padded, 7.0),
+                otherRefY(padded, 7.0);
+            accumulateAccelerationsOf(in, begin, padded, refX.data(), refY.data());
+            accumulateAccelerationsOf(other, begin, padded, otherRefX.data(), otherRefY.data());
+            ASSERT_EQ(firstMismatch(ax, ay, refX, refY), -1) << target << ", world " << world;
+            ASSERT_EQ(firstMismatch(otherAx, otherAy, otherRefX, otherRefY), -1)
+                << target << ", world " << world << ", second masses";
+        }
+    });
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 
+#include "platform/workers.h"
 #include "render/scene.h"
 #include "render_fixture.h"
 
@@ -85,11 +86,16 @@ class RandomWorld {
         planets.push_back(std::move(p));
     }
 
-    // A long trail just below the threshold of the step rule, so that it crosses it.
-    void addLongBody() {
+    // A long trail, by default just below the threshold of the step rule, so that it crosses it.
+    void addLongBody(int points = 49990) {
         Planet p = makeBody(400, 300, 0, 0, 2, 100, randomColor());
-        for (int k = 0; k < 49990; k++) step(p);
+        for (int k = 0; k < points; k++) step(p);
         planets.push_back(std::move(p));
+    }
+
+    // One more point on every trail.
+    void grow() {
+        for (Planet& p : planets) step(p);
     }
 
     void advanceFrame() {
@@ -193,6 +199,61 @@ TEST_F(TrailLayerTest, MatchesTheStraightforwardPassOverRandomFrames) {
             ASSERT_TRUE(sameFrame()) << "frame " << frame;
         }
     }
+}
+
+// Long trails are rebuilt in pieces spread over the threads, each thread drawing into a layer
+// of its own; merged, the picture is the straightforward one whatever the number of threads.
+// The walks cross each other all over the centre, so the highest index must win every pixel.
+TEST_F(TrailLayerTest, RebuildOnSeveralThreadsMatches) {
+    resetWorldGlobals();
+    G = 100;
+    initSun();
+    resetDrawState();
+    RandomWorld world(11);
+    for (const int points : {70000, 40000, 130001, 3, 90000, 0, 60000}) world.addLongBody(points);
+    struct View {
+        double mapScale, offsetX, offsetY;
+    };
+    const View views[] = {{1, 0, 0}, {1, 1, 0}, {0.37, -20, 15}, {2.5, 3, -2}, {100, 0, 0}};
+    for (const int threads : {1, 2}) {
+        setWorkerThreads(threads);
+        for (const View& v : views) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, scale " << v.mapScale);
+            mapScale = v.mapScale;
+            viewOffsetX = v.offsetX;
+            viewOffsetY = v.offsetY;
+            world.grow();
+            ASSERT_TRUE(sameFrame());
+        }
+    }
+    setWorkerThreads(0);
+}
+
+// A trail long enough to be cut into several pieces whose segments share no pixel but their
+// ends: a serpentine over every row in steps of two pixels, so each segment alone paints the
+// pixel between its ends. A segment lost or doubled at the edge of a piece shows. Only the even
+// points are joined; the odd ones lie far off and would show too.
+TEST_F(TrailLayerTest, RebuildDrawsEverySegmentOfEveryPiece) {
+    Planet p = makeBody(400, 300, 0, 0, 2, 100, 0x40C080);
+    for (int row = 0; row < HEIGHT; row++) {
+        for (int k = 0; k < WIDTH / 2; k++) {
+            const int x = row % 2 == 0 ? 2 * k : WIDTH - 2 - 2 * k;
+            if (!p.trailX.empty()) {
+                p.trailX.push_back(-5000);
+                p.trailY.push_back(-5000);
+            }
+            p.trailX.push_back(x + 0.5);
+            p.trailY.push_back(row + 0.5);
+        }
+    }
+    planets = {p};
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        setWorkerThreads(threads);
+        viewOffsetX = threads;  // a new view: the layer is rebuilt
+        ASSERT_TRUE(sameFrame());
+    }
+    setWorkerThreads(0);
 }
 
 // Above the threshold only the even points are joined: the odd point adds nothing, the next even
