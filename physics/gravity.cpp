@@ -346,8 +346,13 @@ bool predictionHolds(int n) {
 }
 
 // The first evaluation of a sub-step: the prediction when it holds, else computed now into
-// ownAx and ownAy. Returns where the accelerations are.
-std::array<const double*, 2> evaluateFirst(int n, double* ownAx, double* ownAy) {
+// ownAx and ownAy. Returns where the accelerations are. `mayThread` is false in a frame too
+// small for a second thread even with every body alive; it goes straight to the kernel.
+std::array<const double*, 2> evaluateFirst(int n, bool mayThread, double* ownAx, double* ownAy) {
+    if (!mayThread) {
+        accumulateAccelerations(currentInput(n), ownAx, ownAy);
+        return {ownAx, ownAy};
+    }
     HelperWork& h = helper;
     if (h.predicted) {
         h.predicted = false;
@@ -365,9 +370,9 @@ std::array<const double*, 2> evaluateFirst(int n, double* ownAx, double* ownAy) 
 
 // The second evaluation of a sub-step, and unless it is the last of the frame the prediction
 // of the next sub-step's first evaluation.
-void evaluateSecond(int n, int bhCount, bool lastOfFrame, double* ax, double* ay) {
+void evaluateSecond(int n, int bhCount, bool lastOfFrame, bool mayThread, double* ax, double* ay) {
     HelperWork& h = helper;
-    if (!worthThreads() || !backgroundFree()) {
+    if (!mayThread || !worthThreads() || !backgroundFree()) {
         accumulateAccelerations(currentInput(n), ax, ay);
         return;
     }
@@ -476,13 +481,13 @@ void decayBlackHoles(int bhCount) {
     }
 }
 
-void subStep(int n, int bhCount, double dt, bool lastOfFrame) {
+void subStep(int n, int bhCount, double dt, bool lastOfFrame, bool mayThread) {
     // Accelerations are evaluated afresh at the start of each sub-step rather than carried over
     // from the previous one: collisions and captures since then have moved or removed bodies.
     // (A prediction of them counts only if its inputs are exactly the ones gathered here.)
     gatherPositions(n);
     gatherSources(bhCount);
-    const auto [ax, ay] = evaluateFirst(n, scratch.ax.data(), scratch.ay.data());
+    const auto [ax, ay] = evaluateFirst(n, mayThread, scratch.ax.data(), scratch.ay.data());
     double* const axNew = scratch.axNew.data();
     double* const ayNew = scratch.ayNew.data();
 
@@ -497,7 +502,7 @@ void subStep(int n, int bhCount, double dt, bool lastOfFrame) {
         scratch.y[i] = p.y;
     }
 
-    evaluateSecond(n, bhCount, lastOfFrame, axNew, ayNew);
+    evaluateSecond(n, bhCount, lastOfFrame, mayThread, axNew, ayNew);
     for (int m = 0; m < liveCount; m++) {
         const int i = scratch.live[m];
         Planet& p = planets[i];
@@ -551,8 +556,10 @@ void computeGravityAndUpdate() {
         }
     }
     gatherMassesAndRadii(n);
+    // Bodies and black holes only drop out during a frame, so this bounds every sub-step's work.
+    const bool mayThread = workerThreads() > 1 && n * (n + bhCount + 1) >= THREADED_TERMS;
     for (int step = 0; step < plan.subSteps; step++) {
-        subStep(n, bhCount, plan.subTimeStep, step == plan.subSteps - 1);
+        subStep(n, bhCount, plan.subTimeStep, step == plan.subSteps - 1, mayThread);
     }
 }
 
