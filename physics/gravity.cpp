@@ -38,6 +38,8 @@ struct Scratch {
     // pre-test, and their indices in blackHoles.
     std::vector<double> holeRadius;
     std::vector<int> holeIndex;
+    // How many bodies and black holes the arrays have room for; none before the first call.
+    int bodyRoom = -1, holeRoom = -1;
 };
 Scratch scratch;
 
@@ -49,6 +51,9 @@ void growTo(std::vector<T>& v, std::size_t size) {
 }
 
 void reserveScratch(int n, int bhCount) {
+    if (n <= scratch.bodyRoom && bhCount <= scratch.holeRoom) {
+        return;
+    }
     const std::size_t padded = static_cast<std::size_t>(paddedLength(n));
     for (std::vector<double>* v :
          {&scratch.x, &scratch.y, &scratch.alive, &scratch.gm, &scratch.radius, &scratch.ax,
@@ -62,9 +67,12 @@ void reserveScratch(int n, int bhCount) {
         growTo(*v, sources);
     }
     growTo(scratch.holeIndex, sources);
+    scratch.bodyRoom = std::max(scratch.bodyRoom, n);
+    scratch.holeRoom = std::max(scratch.holeRoom, bhCount);
 }
 
-// Masses and radii do not change during a call.
+// Masses and radii do not change during a call. The padding slots are set here too, once a
+// call: nothing writes them afterwards.
 void gatherMassesAndRadii(int n) {
     for (int i = 0; i < n; i++) {
         scratch.gm[i] = G * planets[i].mass;
@@ -73,6 +81,9 @@ void gatherMassesAndRadii(int n) {
     for (int i = n; i < paddedLength(n); i++) {
         scratch.gm[i] = 0;
         scratch.radius[i] = 0;
+        scratch.x[i] = 0;
+        scratch.y[i] = 0;
+        scratch.alive[i] = 0;
     }
 }
 
@@ -86,11 +97,6 @@ void gatherPositions(int n) {
         if (!p.destroyed) {
             scratch.live[liveCount++] = i;
         }
-    }
-    for (int i = n; i < paddedLength(n); i++) {
-        scratch.x[i] = 0;
-        scratch.y[i] = 0;
-        scratch.alive[i] = 0;
     }
     scratch.liveCount = liveCount;
 }
