@@ -3,7 +3,7 @@
 # `make test` for developers and CI (warnings are errors).
 JOBS ?= $(shell nproc)
 
-.PHONY: run build install package test format-check build-release build-sanitize build-clang build-fuzz bench \
+.PHONY: run build install package test format-check build-release build-sanitize build-clang build-tsan build-fuzz bench \
         screenshot icons clean
 
 run: build
@@ -31,6 +31,8 @@ test:
 	cd build/sanitize && ctest --output-on-failure -L unit -j $(JOBS)
 	@$(MAKE) --no-print-directory build-clang
 	cd build/clang-release && ctest --output-on-failure -L unit -j $(JOBS)
+	@$(MAKE) --no-print-directory build-tsan
+	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -L unit -j $(JOBS)
 	@$(MAKE) --no-print-directory build-fuzz
 	cd build/fuzz && ctest --output-on-failure -L fuzz -j $(JOBS)
 
@@ -56,6 +58,11 @@ build-sanitize:
 build-clang:
 	cmake --preset clang-release -DQUILLMERE_WERROR=ON >/dev/null
 	cmake --build build/clang-release -j $(JOBS)
+
+# The unit tests under ThreadSanitizer, with at least two worker threads; any report fails.
+build-tsan:
+	cmake --preset tsan -DQUILLMERE_WERROR=ON >/dev/null
+	cmake --build build/tsan -j $(JOBS)
 
 bench: build-release
 	build/release/quillmere-bench

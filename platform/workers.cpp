@@ -81,8 +81,16 @@ constexpr std::uint32_t stateOf(std::uint32_t word) {
     return word & 3u;
 }
 
+// Builds that check the threads (ThreadSanitizer) count at least two cores, so that the
+// helpers run even on a machine with one.
+#if defined(QUILLMERE_AT_LEAST_TWO_CORES)
+constexpr int MIN_CORES = 2;
+#else
+constexpr int MIN_CORES = 1;
+#endif
+
 struct Pool {
-    int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    int cores = std::max(MIN_CORES, static_cast<int>(std::thread::hardware_concurrency()));
     int limit = 0;  // setWorkerThreads; 0 for the default
     std::vector<std::unique_ptr<Helper>> helpers;
     std::uint32_t pass = 0;        // number of the last pass, written by the calling thread only
@@ -148,14 +156,19 @@ void helperMain(Helper& self, int thread) {
     std::uint32_t joined = 0;
     for (;;) {
         // The first helper also looks for a background task, which rings only a sleeper.
+        // Going to sleep stores `sleeping` and then reads the bell and the background word;
+        // ring and startBackground store those and then read `sleeping`. Only sequentially
+        // consistent operations on both sides keep each side's load from overtaking its store,
+        // so that at least one of them sees the other: the helper its new work, or the caller
+        // a sleeper to wake. (They are plain loads and stores on x86, and ordered ones on ARM.)
         const auto rung = [&] {
-            return self.bell.load(std::memory_order_acquire) != heard ||
+            return self.bell.load(std::memory_order_seq_cst) != heard ||
                    (thread == 1 &&
-                    stateOf(pool.backgroundWord.load(std::memory_order_acquire)) == OPEN);
+                    stateOf(pool.backgroundWord.load(std::memory_order_seq_cst)) == OPEN);
         };
         if (!pollFor(SPIN_TIME, rung)) {
-            self.sleeping.store(true);
-            while (!rung()) self.bell.wait(heard);
+            self.sleeping.store(true, std::memory_order_seq_cst);
+            while (!rung()) self.bell.wait(heard, std::memory_order_seq_cst);
             self.sleeping.store(false, std::memory_order_relaxed);
         }
         heard = self.bell.load(std::memory_order_acquire);
@@ -171,9 +184,10 @@ void helperMain(Helper& self, int thread) {
     }
 }
 
+// Paired with the helper going to sleep (see helperMain): both sides sequentially consistent.
 void ring(Helper& h) {
-    h.bell.fetch_add(1);
-    if (h.sleeping.load())
+    h.bell.fetch_add(1, std::memory_order_seq_cst);
+    if (h.sleeping.load(std::memory_order_seq_cst))
         h.bell.notify_one();
 }
 
@@ -194,6 +208,12 @@ int workerThreads() {
 
 void setWorkerThreads(int count) {
     pool.limit = std::clamp(count, 0, pool.cores);
+}
+
+int sleepingHelpers() {
+    return static_cast<int>(
+        std::count_if(pool.helpers.begin(), pool.helpers.end(),
+                      [](const std::unique_ptr<Helper>& h) { return h->sleeping.load(); }));
 }
 
 void runChunks(int chunkCount, int maxThreads, ChunkTask task, void* context) {
@@ -236,12 +256,12 @@ void startBackground(ChunkTask task, void* context) {
     pool.backgroundTask = task;
     pool.backgroundContext = context;
     pool.background += 4;  // the task number sits above the state's two bits
-    pool.backgroundWord.store(pool.background | OPEN, std::memory_order_release);
+    pool.backgroundWord.store(pool.background | OPEN, std::memory_order_seq_cst);
     // A polling helper sees the task by itself; only a sleeping one needs its bell, which costs
-    // a system call. (Should the helper fall asleep just now and miss the task, it is taken back
-    // when it is finished, and the next task rings.)
+    // a system call. The store above and this load pair with the helper's going to sleep, like
+    // ring: a helper falling asleep just now either sees the task or is seen asleep.
     Helper& helper = *pool.helpers.front();
-    if (helper.sleeping.load(std::memory_order_relaxed))
+    if (helper.sleeping.load(std::memory_order_seq_cst))
         ring(helper);
 }
 

@@ -14,6 +14,9 @@ int workerThreads();
 // cores. 0 returns to the default.
 void setWorkerThreads(int count);
 
+// For tests: how many helpers are asleep at this moment (not polling, not working).
+int sleepingHelpers();
+
 // One piece of a pass. `thread` is 0 on the calling thread and 1 .. threads - 1 on the helpers;
 // no two pieces run on the same thread at once.
 using ChunkTask = void (*)(void* context, int chunk, int thread);

@@ -13,7 +13,11 @@
 namespace {
 
 int cores() {
+#if defined(QUILLMERE_AT_LEAST_TWO_CORES)
+    return std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+#else
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+#endif
 }
 
 class WorkersTest : public ::testing::Test {
@@ -144,6 +148,43 @@ TEST_F(WorkersTest, BackgroundTaskRunsToItsEndOrIsTakenBack) {
     EXPECT_FALSE(backgroundFree()) << "still running";
     while (!backgroundFree()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(runs, 1);
+}
+
+// A helper that has gone to sleep wakes for every pass that rings it. A lost wake-up would not
+// give a wrong result (the caller runs what nobody claimed) but would stall a pass that waits
+// for its partner: each pass here has two chunks that wait for each other, up to a patience far
+// beyond any wake-up, and no frame may wait that long.
+TEST_F(WorkersTest, SleepingHelperWakesForEveryPass) {
+    if (cores() < 2)
+        GTEST_SKIP() << "one core";
+    setWorkerThreads(2);
+    struct Meeting {
+        std::atomic<bool> arrived[2] = {false, false};
+        std::atomic<int> stalled{0};
+    };
+    const auto meet = [](void* context, int chunk, int) {
+        auto& m = *static_cast<Meeting*>(context);
+        m.arrived[chunk] = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        while (!m.arrived[1 - chunk]) {
+            if (std::chrono::steady_clock::now() > until) {
+                m.stalled++;
+                return;
+            }
+            std::this_thread::yield();
+        }
+    };
+    runChunks(
+        2, 2, [](void*, int, int) {}, nullptr);  // starts the helper
+    for (int frame = 0; frame < 3000; frame++) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (sleepingHelpers() == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        ASSERT_EQ(sleepingHelpers(), 1) << "the idle helper never went to sleep";
+        Meeting m;
+        runChunks(2, 2, meet, &m);
+        ASSERT_EQ(m.stalled, 0) << "frame " << frame << " waited beyond the patience";
+    }
 }
 
 TEST_F(WorkersTest, ThreadCountIsClampedToTheCores) {
