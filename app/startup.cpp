@@ -97,12 +97,10 @@ int correctPlanetCount(const std::string& answer) {
 void askStartupQuestions(std::FILE* in, std::FILE* out) {
     setConsoleTitle("Quillmere");
 
-    std::fputs("请输入引力常数 G : ", out);
-    std::fflush(out);
+    writeConsole(out, "请输入引力常数 G : ");
     G = correctGravity(readWord(in));
 
-    std::fputs("请输入行星数量 (1-50): ", out);
-    std::fflush(out);
+    writeConsole(out, "请输入行星数量 (1-50): ");
     planetCount = correctPlanetCount(readWord(in));
 }
 

@@ -69,5 +69,3 @@ const DrawState& drawState();
 std::uint32_t* surfacePixels();
 // The COLORREF (0x00BBGGRR) of one surface pixel.
 COLORREF getpixel(int x, int y);
-// Writes the surface to a PNG file; false when it cannot be written.
-bool saveSurfacePng(const char* path);

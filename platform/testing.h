@@ -41,6 +41,10 @@ struct DrawOp {
 // While set, every primitive is appended here (and still drawn).
 void recordDrawOps(std::vector<DrawOp>* ops);
 
+// Writes the surface to a PNG file; false when it cannot be written. (Linux only: the tools
+// that make pictures for the README run there.)
+bool saveSurfacePng(const char* path);
+
 // Back to the state of a freshly opened surface: black pixels, the initial drawing state.
 void resetDrawState();
 

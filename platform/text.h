@@ -1,5 +1,5 @@
-// Text for the surface: font lookup by face name through fontconfig, one SDL2_ttf font per
-// pixel height, and a bounded cache of rendered strings (private to the platform layer).
+// Text for the surface: the system's text engine (fontconfig and FreeType on Linux, GDI on
+// Windows) behind a bounded cache of rendered strings.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,8 @@ struct RenderedText {
     int inkOutsideCell;  // lit pixels of the glyphs that fall above or below the cell, left out
 };
 
-// Resolves `face` to an installed font file, falling back to AR PL UMing and then to any font
-// with Chinese glyphs; without one the process ends with a message and status 1.
+// Makes sure a font stands in for `face`: the face itself, else (on Linux) AR PL UMing, else
+// any font with Chinese glyphs; without one the process ends with a message and status 1.
 void requireTextFace(const std::string& face);
 
 // The box of `text` (UTF-8) in `face` at cell height `height`, which is the face's em: one

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/keymap.h"
+#include "platform/sdl/keymap.h"
 #include "platform/testing.h"
 
 namespace {

@@ -2,13 +2,14 @@
 // text input off. On SDL's dummy video driver, so no display is needed; what only an X11
 // window manager sees (the frame hints, the activation) is checked by the window test.
 
-#include "platform/window.h"
+#include "platform/sdl/window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>  // program_invocation_short_name
 
+#include "platform/core/caption.h"
 #include "platform/graphics.h"
 #include "platform/testing.h"
 

@@ -2,7 +2,7 @@
 // and the surface shown in it. On X11 the window manager is asked directly for what SDL
 // cannot express; elsewhere the window manager's defaults stand.
 
-#include "platform/window.h"
+#include "platform/sdl/window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/core/backend.h"
+#include "platform/core/caption.h"
 #include "platform/fatal.h"
 #include "platform/surface.h"
 
@@ -22,9 +24,6 @@
 #endif
 
 namespace {
-
-// The caption when the program's file name is unknown.
-const char* const PROGRAM_FILE = "quillmere";
 
 struct WindowState {
     SDL_Window* window = nullptr;
@@ -173,22 +172,15 @@ void bringToFront(SDL_Window* window) {
 
 }  // namespace
 
-std::string windowCaption(const char* path) {
-    std::string name = path != nullptr ? path : "";
-    const std::size_t slash = name.find_last_of('/');
-    if (slash != std::string::npos)
-        name.erase(0, slash + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && dot > 0)
-        name.erase(dot);
-    return name.empty() ? PROGRAM_FILE : name;
-}
-
 SDL_Window* platformWindow() {
     return w.window;
 }
 
-void openWindow(int width, int height) {
+bool backendWindowOpen() {
+    return w.window != nullptr;
+}
+
+void backendOpenWindow(int width, int height) {
     // Leave the desktop's compositor alone while the window is open.
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -216,7 +208,7 @@ void openWindow(int width, int height) {
     bringToFront(w.window);
 }
 
-void presentSurface(const std::uint32_t* pixels) {
+void backendPresent(const std::uint32_t* pixels) {
     SDL_UpdateTexture(w.texture, nullptr, pixels, WIDTH * 4);
     // The surface keeps its size and sits unscaled at the top-left whatever the window's size;
     // the rest of a larger window is black.

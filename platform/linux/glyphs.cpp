@@ -1,6 +1,6 @@
-// Text rendering: the face found through fontconfig, one font per cell height with its em
-// equal to the cell, and a bounded cache of rendered strings on their opaque boxes.
-#include "platform/text.h"
+// Text on Linux: the face found through fontconfig, one FreeType font (through SDL2_ttf) per
+// cell height with its em equal to the cell, each string rendered on its opaque box.
+#include "platform/core/glyphs.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -13,12 +13,11 @@
 #include <map>
 #include <optional>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/fatal.h"
-#include "platform/testing.h"  // renderedTextCount
+#include "platform/text.h"
 
 namespace {
 
@@ -27,25 +26,9 @@ struct FontFile {
     int index = 0;
 };
 
-struct CachedText {
-    std::vector<std::uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-    int inkOutsideCell = 0;
-};
-
-// A frame draws a few dozen strings, some with numbers that change every frame; the strings in
-// use are a small part of this, so dropping the whole cache now and then costs only a few
-// renderings.
-constexpr std::size_t MAX_CACHED_TEXTS = 4096;
-constexpr std::size_t MAX_CACHED_PIXELS = std::size_t{4} << 20;  // 16 MB
-
 struct TextState {
     std::map<std::string, FontFile> faces;                   // face name -> file
     std::map<std::pair<std::string, int>, TTF_Font*> fonts;  // (file#index, height) -> font
-    std::unordered_map<std::string, CachedText> cache;
-    std::size_t cachedPixels = 0;
-    std::string key;  // reused, so a cache hit allocates nothing
 
     // Only an orderly exit (tests, tools) gets here; the program itself ends with _Exit.
     ~TextState() {
@@ -177,11 +160,8 @@ TTF_Font* fontFor(const std::string& face, int height) {
     return font;
 }
 
-long renderedTexts = 0;
-
-CachedText render(TTF_Font* font, int height, COLORREF color, const char* text) {
-    renderedTexts++;
-    CachedText out;
+GlyphBox renderWith(TTF_Font* font, int height, std::uint32_t color, const char* text) {
+    GlyphBox out;
     const SDL_Color fg{static_cast<Uint8>(color & 0xFF), static_cast<Uint8>((color >> 8) & 0xFF),
                        static_cast<Uint8>((color >> 16) & 0xFF), 255};
     const SDL_Color bg{0, 0, 0, 255};
@@ -223,32 +203,10 @@ CachedText render(TTF_Font* font, int height, COLORREF color, const char* text) 
 
 }  // namespace
 
-long renderedTextCount() {
-    return renderedTexts;
-}
-
 void requireTextFace(const std::string& face) {
     resolveFace(face);
 }
 
-RenderedText renderText(const std::string& face, int height, COLORREF color, const char* text) {
-    std::string& key = t.key;
-    key.assign(face);
-    key.push_back('\0');
-    key.append(reinterpret_cast<const char*>(&height), sizeof height);
-    key.append(reinterpret_cast<const char*>(&color), sizeof color);
-    key.append(text);
-    auto it = t.cache.find(key);
-    if (it == t.cache.end()) {
-        CachedText rendered = render(fontFor(face, height), height, color, text);
-        if (t.cache.size() >= MAX_CACHED_TEXTS ||
-            t.cachedPixels + rendered.pixels.size() > MAX_CACHED_PIXELS) {
-            t.cache.clear();
-            t.cachedPixels = 0;
-        }
-        t.cachedPixels += rendered.pixels.size();
-        it = t.cache.emplace(key, std::move(rendered)).first;
-    }
-    CachedText& c = it->second;
-    return {c.pixels.empty() ? nullptr : c.pixels.data(), c.width, c.height, c.inkOutsideCell};
+GlyphBox rasterizeText(const std::string& face, int height, std::uint32_t color, const char* text) {
+    return renderWith(fontFor(face, height), height, color, text);
 }

@@ -1,7 +1,7 @@
 // The keyboard as the desktop API the program was first written for reports it: the keypad's
 // Enter is Enter, and with Num Lock off the keypad's arrows are the arrow keys.
 
-#include "platform/keymap.h"
+#include "platform/sdl/keymap.h"
 
 #include <SDL.h>
 

@@ -2,9 +2,6 @@
 
 #include "platform/graphics.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/backend.h"
 #include "platform/raster.h"
 #include "platform/testing.h"
 #include "platform/text.h"
-#include "platform/window.h"
 
 namespace {
 
@@ -98,8 +95,8 @@ void resetDrawState() {
 void initgraph(int width, int height, int /*flags*/) {
     requireTextFace(PROGRAM_FACE);
     resetDrawState();
-    if (!g.headless && platformWindow() == nullptr)
-        openWindow(width, height);
+    if (!g.headless && !backendWindowOpen())
+        backendOpenWindow(width, height);
     FlushBatchDraw();
 }
 
@@ -208,10 +205,10 @@ int textheight(const char* /*text*/) {
 void BeginBatchDraw() {}
 
 void FlushBatchDraw() {
-    if (platformWindow() == nullptr)
+    if (!backendWindowOpen())
         return;
-    pumpWindowEvents();
-    presentSurface(g.pixels.data());
+    backendPumpEvents();
+    backendPresent(g.pixels.data());
 }
 
 const DrawState& drawState() {
@@ -226,14 +223,4 @@ COLORREF getpixel(int x, int y) {
     if (x < 0 || x >= WIDTH || y < 0 || y >= HEIGHT)
         return 0;
     return toRgb(g.pixels[static_cast<std::size_t>(y) * WIDTH + x]);  // the swap is symmetric
-}
-
-bool saveSurfacePng(const char* path) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(g.pixels.data(), WIDTH, HEIGHT, 32,
-                                                        WIDTH * 4, SDL_PIXELFORMAT_RGB888);
-    if (s == nullptr)
-        return false;
-    const bool ok = IMG_SavePNG(s, path) == 0;
-    SDL_FreeSurface(s);
-    return ok;
 }

@@ -1,0 +1,40 @@
+// What a window backend gives the shared core (private to the platform layer). One backend is
+// linked into each program, chosen at build time: sdl/ (Linux), win32/ (Windows) or headless/
+// (tests, benchmarks and tools: no window at all). headless/backend.cpp is the smallest
+// complete example of what a new backend must provide.
+#pragma once
+
+#include <cstdint>
+
+// Nothing here may clash with a system's own headers, which a backend includes beside this one
+// (windows.h defines POINT, COLORREF and the VK_ names as well).
+
+// Whether the window is open.
+bool backendWindowOpen();
+
+// Opens the width x height window as a desktop program's main window: captioned with the
+// program file's name, resizable but without a maximise box, brought to the front and
+// activated. Ends the process through fatalError when it cannot be opened.
+void backendOpenWindow(int width, int height);
+
+// Shows `pixels` (WIDTH x HEIGHT, 0x00RRGGBB) unscaled at the top-left of the window's client
+// area; the rest of a larger window is black.
+void backendPresent(const std::uint32_t* pixels);
+
+// Handles every pending window message; a close request ends the process with status 0.
+void backendPumpEvents();
+
+// Whether the key or mouse button with virtual-key code `vk` is down at this moment. Keys and
+// buttons count only while the window is the one in front; elsewhere they are all up.
+bool backendKeyDown(int vk);
+
+// The cursor in client coordinates of the window; may lie outside it.
+struct ClientPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+};
+ClientPoint backendCursor();
+
+// Suspends the calling thread for at least `ms` milliseconds while the window's messages are
+// still handled, so that a close request ends the process at once.
+void backendSleep(int ms);

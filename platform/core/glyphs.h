@@ -1,0 +1,26 @@
+// What the system's text engine gives the shared text cache (private to the platform layer):
+// linux/glyphs.cpp (fontconfig and FreeType through SDL2_ttf) or windows/glyphs.cpp (GDI).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Only standard headers here: windows/glyphs.cpp includes windows.h beside this one.
+
+// A string rendered in its cell: 0x00RRGGBB pixels over opaque black, one cell high, as wide
+// as the glyphs advance.
+struct GlyphBox {
+    std::vector<std::uint32_t> pixels;  // width * height, row-major
+    int width = 0;
+    int height = 0;
+    int inkOutsideCell = 0;  // lit pixels of the glyphs above or below the cell, left out
+};
+
+// Makes sure a font stands in for `face`, or ends the process with a message and status 1
+// (declared for the program in platform/text.h).
+void requireTextFace(const std::string& face);
+
+// Renders UTF-8 `text` in `face` with an em of `height` pixels, the cell height, in `color`
+// (0x00BBGGRR). The face is resolved as requireTextFace does.
+GlyphBox rasterizeText(const std::string& face, int height, std::uint32_t color, const char* text);
