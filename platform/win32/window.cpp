@@ -84,15 +84,22 @@ void paintBeyondSurface(HWND window, HDC dc) {
     ExitProcess(0);  // not reached
 }
 
+// A function of user32 that older Windows versions lack, or null.
+template <class Function>
+Function user32Function(const char* name) {
+    // Through a generic function pointer, the one cast between function types that says so.
+    const auto generic =
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name));
+    return reinterpret_cast<Function>(generic);
+}
+
 // The outer size of a window whose client area is width x height, at the window's DPI.
 SIZE frameSizeFor(HWND window, int width, int height) {
     RECT r{0, 0, width, height};
     using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
     using DpiOfWindow = UINT(WINAPI*)(HWND);
-    HMODULE user = GetModuleHandleW(L"user32.dll");
-    const auto adjust =
-        reinterpret_cast<AdjustForDpi>(GetProcAddress(user, "AdjustWindowRectExForDpi"));
-    const auto dpiOf = reinterpret_cast<DpiOfWindow>(GetProcAddress(user, "GetDpiForWindow"));
+    const auto adjust = user32Function<AdjustForDpi>("AdjustWindowRectExForDpi");
+    const auto dpiOf = user32Function<DpiOfWindow>("GetDpiForWindow");
     if (adjust != nullptr && dpiOf != nullptr && window != nullptr) {
         adjust(&r, WINDOW_STYLE, FALSE, WINDOW_EX_STYLE, dpiOf(window));
     } else {
