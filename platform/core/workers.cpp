@@ -13,7 +13,35 @@
 #include <thread>
 #include <vector>
 
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace {
+
+// Sleeping until a word changes, and waking a sleeper. Linux: std::atomic's wait, a futex.
+// Windows: the system's own wait on an address. (std::atomic's wait of GCC 12 for mingw-w64,
+// built on a condition variable, was seen here to sleep for good under Wine.)
+void waitWhileEqual(std::atomic<std::uint32_t>& word, std::uint32_t old) {
+#if defined(_WIN32)
+    static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+    while (word.load(std::memory_order_seq_cst) == old)
+        WaitOnAddress(&word, &old, sizeof old, INFINITE);
+#else
+    word.wait(old, std::memory_order_seq_cst);
+#endif
+}
+
+void wakeOne(std::atomic<std::uint32_t>& word) {
+#if defined(_WIN32)
+    WakeByAddressSingle(&word);
+#else
+    word.notify_one();
+#endif
+}
 
 // Idle threads poll this long before they sleep: a gravity frame hands out new work every few
 // microseconds, and waking a sleeping thread costs about as much as the work itself.
@@ -112,7 +140,7 @@ struct Pool {
         stopping.store(true);
         for (const std::unique_ptr<Helper>& h : helpers) {
             h->bell.fetch_add(1);
-            h->bell.notify_one();
+            wakeOne(h->bell);
             h->thread.join();
         }
     }
@@ -132,7 +160,7 @@ void work(std::uint32_t pass, int thread) {
         }
         pool.task(pool.context, static_cast<int>(nextOf(word)), thread);
         if (pool.done.fetch_add(1) + 1 == countOf(word) && pool.callerSleeping.load())
-            pool.done.notify_one();
+            wakeOne(pool.done);
         word = pool.claim.load(std::memory_order_acquire);
     }
 }
@@ -168,7 +196,7 @@ void helperMain(Helper& self, int thread) {
         };
         if (!pollFor(SPIN_TIME, rung)) {
             self.sleeping.store(true, std::memory_order_seq_cst);
-            while (!rung()) self.bell.wait(heard, std::memory_order_seq_cst);
+            while (!rung()) waitWhileEqual(self.bell, heard);
             self.sleeping.store(false, std::memory_order_relaxed);
         }
         heard = self.bell.load(std::memory_order_acquire);
@@ -188,7 +216,7 @@ void helperMain(Helper& self, int thread) {
 void ring(Helper& h) {
     h.bell.fetch_add(1, std::memory_order_seq_cst);
     if (h.sleeping.load(std::memory_order_seq_cst))
-        h.bell.notify_one();
+        wakeOne(h.bell);
 }
 
 void startHelpers(int count) {
@@ -241,7 +269,7 @@ void runChunks(int chunkCount, int maxThreads, ChunkTask task, void* context) {
     if (!pollFor(SPIN_TIME, finished)) {
         pool.callerSleeping.store(true);
         for (std::uint32_t d = pool.done.load(); d != count; d = pool.done.load())
-            pool.done.wait(d);
+            waitWhileEqual(pool.done, d);
         pool.callerSleeping.store(false, std::memory_order_relaxed);
     }
 }

@@ -117,6 +117,13 @@ TEST_F(InvariantsTest, OnlyLivingBodiesMustHoldNumbersAfterPhysics) {
     EXPECT_NE(brokenAfterPhysics(), nullptr);
 }
 
+// How abort() ends a process: SIGABRT, or on Windows exit status 3.
+#if defined(_WIN32)
+const auto ABORTED = ::testing::ExitedWithCode(3);
+#else
+const auto ABORTED = ::testing::KilledBySignal(SIGABRT);
+#endif
+
 // A not-a-number body is looked for only when no mode halted physics in the turn.
 using InvariantsDeathTest = InvariantsTest;
 TEST_F(InvariantsDeathTest, CheckAbortsNamingTheTurnAndTheBrokenInvariant) {
@@ -126,13 +133,13 @@ TEST_F(InvariantsDeathTest, CheckAbortsNamingTheTurnAndTheBrokenInvariant) {
     checkInvariants(6);  // halted: the body is not checked
     paused = false;
     // abort(), not exit: fuzzers and debuggers stop at the fault.
-    EXPECT_EXIT(checkInvariants(7), ::testing::KilledBySignal(SIGABRT),
+    EXPECT_EXIT(checkInvariants(7), ABORTED,
                 "invariant broken after turn 7: a living body holds a value");
 
     planets[1].x = 150;
     menuOpen = true;
     manualOpen = true;
-    EXPECT_EXIT(checkInvariants(8), ::testing::KilledBySignal(SIGABRT),
+    EXPECT_EXIT(checkInvariants(8), ABORTED,
                 "invariant broken after turn 8: menu and manual both open");
 }
 
