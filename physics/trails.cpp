@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "world/portable_math.h"
 #include "world/world.h"
 
 void updatePositions() {
@@ -37,10 +38,10 @@ void clearTrails() {
             r = 100 * scale;
         }
         const double v = std::sqrt(sun.mass * G / r);
-        const double angle = std::atan2(p.y - sun.y, p.x - sun.x);
+        const double angle = portableAtan2(p.y - sun.y, p.x - sun.x);
         // A quarter turn from the outward direction: clockwise on the screen, where y points down.
-        p.vx = -std::sin(angle) * v;
-        p.vy = std::cos(angle) * v;
+        p.vx = -portableSin(angle) * v;
+        p.vy = portableCos(angle) * v;
     }
     selectedPlanet = -1;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testing/bits.h"
+#include "world/portable_math.h"
 #include "world/world.h"
 
 // Replaces the world by a random one; G, the Sun and timeScale are left to the caller.
@@ -76,8 +77,8 @@ inline void makeRandomWorld(std::mt19937_64& rng, int maxBodies, int maxHoles) {
         }
         const double speed = chance(0.05) ? uniform(5e5, 2e6) : uniform(0, 400);
         const double heading = uniform(0, 6.283185307179586);
-        p.vx = std::cos(heading) * speed;
-        p.vy = std::sin(heading) * speed;
+        p.vx = portableCos(heading) * speed;
+        p.vy = portableSin(heading) * speed;
         p.radius = uniform(0.5, 12);
         p.mass = uniform(1, 1000);
         p.color = 0x3232C8;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "world/portable_math.h"
 #include "world/world.h"
 
 void spawnAsteroid() {
@@ -28,16 +29,16 @@ void spawnAsteroid() {
     // with 3.14159 rather than full-precision pi, as the launcher always has.
     const double angle = (std::rand() % 360) * 3.14159 / 180;
     const double dist = 150 * scale + (std::rand() % 300) * scale;
-    a.x = sun.x + std::cos(angle) * dist;
-    a.y = sun.y + std::sin(angle) * dist;
+    a.x = sun.x + portableCos(angle) * dist;
+    a.y = sun.y + portableSin(angle) * dist;
 
     const double circularSpeed = std::sqrt((sun.mass * G) / dist);
     const double speed = ((std::rand() % 80) / 100.0 + 0.6) * circularSpeed;
     // Aim at the Sun, turned by -30 to +29 whole degrees.
     const double dirAngle =
-        std::atan2(sun.y - a.y, sun.x - a.x) + ((std::rand() % 60) - 30) * 3.14159 / 180;
-    a.vx = std::cos(dirAngle) * speed;
-    a.vy = std::sin(dirAngle) * speed;
+        portableAtan2(sun.y - a.y, sun.x - a.x) + ((std::rand() % 60) - 30) * 3.14159 / 180;
+    a.vx = portableCos(dirAngle) * speed;
+    a.vy = portableSin(dirAngle) * speed;
 
     planets.push_back(std::move(a));
 }

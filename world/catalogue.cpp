@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "world/portable_math.h"
+
 std::vector<PlanetData> buildCatalogue() {
     const double s = scale;
     return {
@@ -57,8 +59,8 @@ void initPlanets() {
         const double eccentricity = row.eccentricity;
 
         Planet p;
-        p.x = sun.x + std::cos(angle) * r;
-        p.y = sun.y + std::sin(angle) * r;
+        p.x = sun.x + portableCos(angle) * r;
+        p.y = sun.y + portableSin(angle) * r;
         const double circularSpeed = std::sqrt((sun.mass * G) / r);
         double speedFactor = 1.0 + eccentricity * 0.3;
         if (speedFactor < 0.85) {
@@ -69,8 +71,8 @@ void initPlanets() {
         }
         const double v = circularSpeed * speedFactor;
         const double heading = angle + row.angleOffset * 0.15;
-        p.vx = -std::sin(heading) * v;
-        p.vy = std::cos(heading) * v;
+        p.vx = -portableSin(heading) * v;
+        p.vy = portableCos(heading) * v;
         p.radius = row.radius;
         p.mass = row.mass;
         p.color = row.color;
