@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -148,6 +149,16 @@ HBITMAP blackBitmap(int width, int height, std::uint32_t** pixels) {
     return bitmap;
 }
 
+// The face's own descent below the baseline, as its designer set it (the typographic one);
+// the Windows metrics (tmDescent) may add room for the lowest glyph of any script.
+int descentOf(HDC dc, const TEXTMETRICW& metrics) {
+    OUTLINETEXTMETRICW outline{};
+    outline.otmSize = sizeof outline;
+    if (GetOutlineTextMetricsW(dc, sizeof outline, &outline) != 0)
+        return std::abs(outline.otmDescent);
+    return static_cast<int>(metrics.tmDescent);
+}
+
 }  // namespace
 
 void requireTextFace(const std::string& face) {
@@ -173,7 +184,7 @@ GlyphBox rasterizeText(const std::string& face, int height, std::uint32_t color,
     // The cell is the em: the baseline stands the face's descent above the cell's bottom. The
     // string is drawn with room above and below the cell, so that ink falling outside it can be
     // counted (tests show that no text of the program loses a visible part).
-    const int baseline = out.height - static_cast<int>(metrics.tmDescent);
+    const int baseline = out.height - descentOf(dc, metrics);
     const int above = std::max(0, static_cast<int>(metrics.tmAscent) - baseline) + MARGIN;
     const int rows = above + out.height + MARGIN;
     std::uint32_t* pixels = nullptr;
