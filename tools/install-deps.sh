@@ -12,7 +12,7 @@ test_packages=(clang-format libgtest-dev libbenchmark-dev xvfb xdotool imagemagi
 # ImageMagick for its icon, dpkg-dev to unpack the libraries' source packages (their versions
 # are those of the Linux development packages) and Xvfb for the programs that open a window.
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 nsis zip imagemagick
-                  dpkg-dev xvfb fonts-arphic-uming libhwy-dev libgtest-dev)
+                  dpkg-dev xvfb xauth fonts-arphic-uming libhwy-dev libgtest-dev)
 
 case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;
