@@ -133,8 +133,10 @@ running() {
     return 1
 }
 check "the installed program still runs 3 s after the answers" running
-kill -KILL -- "-$program" 2>/dev/null
-wait "$program" 2>/dev/null
+{
+    kill -KILL -- "-$program"
+    wait "$program"
+} 2>/dev/null
 program=""
 
 # --- uninstalling, as Windows' settings do -----------------------------------------------------

@@ -25,7 +25,8 @@ stamp() { echo "$prefix/share/quillmere-deps/$1"; }
 needed=()
 for package in highway googletest; do
     want=${source_version[$package]}
-    if [ ! -f "$(stamp "$package")" ] || { [ -n "$want" ] && [ "$(cat "$(stamp "$package")")" != "$want" ]; }; then
+    have=$(cat "$(stamp "$package")" 2>/dev/null || true)
+    if [ -z "$have" ] || { [ -n "$want" ] && [ "$have" != "$want" ]; }; then
         needed+=("$package")
     fi
 done
