@@ -118,6 +118,8 @@ static int showExe(const wchar_t* file) {
     return 0;
 }
 
+int wmain(int argc, wchar_t** argv);
+
 int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && wcscmp(argv[1], L"link") == 0)
         return showLink(argv[2]);
