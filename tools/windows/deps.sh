@@ -66,6 +66,7 @@ if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then
     # apt downloads as its unprivileged user when it can write where the files go.
     chown _apt "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$src"
 fi
+echo "Fetching the sources of ${needed[*]} through apt"
 "${apt[@]}" update >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
 requests=()
 for package in "${needed[@]}"; do
@@ -96,14 +97,17 @@ cross_build() {  # cross_build NAME SOURCE-DIR CMAKE-OPTION...
 mkdir -p "$prefix/share/quillmere-deps"
 for package in "${needed[@]}"; do
     source=$(unpacked "$package")
-    echo "Cross-building $(basename "$source") into $prefix"
+    echo "Cross-building $(basename "$source") into $prefix (at $SECONDS s)"
     case $package in
         # The library alone: no tests, contributions or examples.
         highway) cross_build highway "$source" -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_CONTRIB=OFF \
                      -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_INSTALL=ON ;;
-        googletest) cross_build googletest "$source" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON ;;
+        # -O2: the framework's speed does not matter, and -O3 takes twice as long to build.
+        googletest) cross_build googletest "$source" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON \
+                        "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" ;;
     esac
     version=${source_version[$package]:-$(basename "$source")}
     echo "$version" >"$(stamp "$package")"
 done
+echo "Highway and GoogleTest for Windows ready in $prefix after $SECONDS s"
 rm -rf "$src" "$apt_dir"
