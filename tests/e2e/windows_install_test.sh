@@ -113,7 +113,9 @@ check "Windows lists the installed size" size_in_kib
 # the programs above started it without one, so the prefix must be idle first.
 wineserver -w
 printf '200\n7\n' >"$work/answers"
-setsid xvfb-run -a -s "-screen 0 1024x768x24" wine "$win_instdir\\quillmere.exe" \
+# Wine's own errors stay quiet but for the loader's, which name a missing DLL.
+WINEDEBUG=-all,err+module setsid xvfb-run -a -s "-screen 0 1024x768x24" \
+    wine "$win_instdir\\quillmere.exe" \
     <"$work/answers" >"$work/stdout" 2>"$work/stderr" &
 program=$!
 asked() {  # the first question within 30 s

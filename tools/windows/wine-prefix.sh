@@ -5,8 +5,8 @@
 # desktop integration (menus, file associations) and its .NET and HTML downloads are off.
 # Needs no display and no standard input. Safe to run from several processes at once.
 # Usage: tools/windows/wine-prefix.sh [PREFIX-DIR]      (default: build/windows/wine)
-#        source tools/windows/wine-prefix.sh; quillmere_wine_env [PREFIX-DIR]   (environment only)
-set -euo pipefail
+#        source tools/windows/wine-prefix.sh; quillmere_wine_prefix [PREFIX-DIR]
+#        (or quillmere_wine_env [PREFIX-DIR] for the environment alone)
 
 quillmere_wine_env() {  # quillmere_wine_env [PREFIX-DIR]: exports the environment Wine runs with
     local root
@@ -67,5 +67,6 @@ quillmere_make_wine_prefix() {
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    set -euo pipefail
     quillmere_wine_prefix "$@"
 fi
