@@ -23,6 +23,8 @@ quillmere_wine_env() {  # quillmere_wine_env [PREFIX-DIR]: exports the environme
     # the caller's locale.
     export LC_ALL=C.UTF-8
     unset LANGUAGE
+    # Anything that caches under the home (Wine's downloads, Mesa's shaders) caches here instead.
+    export XDG_CACHE_HOME=$WINEPREFIX/cache
 }
 
 quillmere_wine_prefix() {  # quillmere_wine_prefix [PREFIX-DIR]
