@@ -4,7 +4,8 @@
 #   manifest (desktop/windows/quillmere.rc);
 # - QUILLMERE_WINDOWS_OUTPUT_DIR receives quillmere.exe, the portable zip
 #   quillmere-<version>-windows-x64.zip and the installer quillmere-<version>-setup.exe;
-# - the installer test (label windows) installs, starts and uninstalls it under Wine.
+# - the installer test (label windows) installs, starts and uninstalls it under Wine, and the
+#   font test checks the face the program's texts are drawn in.
 # Included once the quillmere target exists.
 
 set(QUILLMERE_WINDOWS_OUTPUT_DIR "${CMAKE_BINARY_DIR}"
@@ -84,15 +85,21 @@ add_custom_command(
   VERBATIM)
 add_custom_target(windows-package ALL DEPENDS ${_win_exe} ${_win_zip} ${_win_setup})
 
-# --- the installer test, under Wine ------------------------------------------------------------
-# Reads the shortcut, version information, icon and manifest through the Windows API.
+# --- the tests under Wine ----------------------------------------------------------------------
+# Reads the shortcut, version information, icon, manifest and fonts through the Windows API.
 add_executable(wininspect tests/e2e/wininspect.c)
 target_compile_options(wininspect PRIVATE -municode)
 target_link_options(wininspect PRIVATE -municode)
-target_link_libraries(wininspect PRIVATE ole32 uuid version)
+target_link_libraries(wininspect PRIVATE ole32 uuid version gdi32)
 
 enable_testing()
 add_test(NAME windows_install
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/windows_install_test.sh ${_win_setup}
                  $<TARGET_FILE:wininspect> ${QUILLMERE_WINE_PREFIX})
 set_tests_properties(windows_install PROPERTIES LABELS windows TIMEOUT 300 RUN_SERIAL TRUE)
+
+# Under Wine, "宋体" is AR PL UMing (the Wine prefix maps it), and its Latin and Chinese glyphs
+# advance by the 7 and 14 pixels the layout assumes at a height of 14.
+add_test(NAME windows_song_face COMMAND wininspect font 宋体 -14)
+set_tests_properties(windows_song_face PROPERTIES LABELS windows PASS_REGULAR_EXPRESSION
+                     "\nface=AR PL UMing CN\r?\n.*\nadvance-latin=7\r?\nadvance-chinese=14\r?\n")

@@ -1,7 +1,9 @@
-/* Reports what Windows itself reads from an installed program and its shortcut, for the
- * installer test; runs under Wine. Prints key=value lines in UTF-8.
+/* Reports what Windows itself reads from an installed program and its shortcut, and which font
+ * GDI gives for a face name, for the tests under Wine. Prints key=value lines in UTF-8.
  *   wininspect link FILE.lnk      target, arguments, working folder, icon of a shortcut
- *   wininspect exe FILE.exe       version strings, icon sizes, DPI awareness of the manifest */
+ *   wininspect exe FILE.exe       version strings, icon sizes, DPI awareness of the manifest
+ *   wininspect font FACE HEIGHT   the face GDI selects, its cell height, the advances of A and 中
+ */
 #define COBJMACROS
 #include <shlobj.h>
 #include <stdio.h>
@@ -118,6 +120,37 @@ static int showExe(const wchar_t* file) {
     return 0;
 }
 
+static int showFont(const wchar_t* face, int height) {
+    HDC dc = CreateCompatibleDC(NULL);
+    LOGFONTW request = {0};
+    request.lfHeight = height;
+    request.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(request.lfFaceName, face, LF_FACESIZE - 1);
+    HFONT font = CreateFontIndirectW(&request);
+    if (!dc || !font || !SelectObject(dc, font)) {
+        fprintf(stderr, "cannot select the font\n");
+        return 1;
+    }
+    /* GetTextFace answers with the name asked for; the font file's own name says what GDI
+     * really chose. */
+    wchar_t name[LF_FACESIZE];
+    GetTextFaceW(dc, LF_FACESIZE, name);
+    put("text-face", name);
+    static BYTE metrics[4096];
+    OUTLINETEXTMETRICW* outline = (OUTLINETEXTMETRICW*)metrics;
+    if (GetOutlineTextMetricsW(dc, sizeof metrics, outline)) {
+        put("face", (const wchar_t*)(metrics + (size_t)outline->otmpFaceName));
+    }
+    TEXTMETRICW text;
+    GetTextMetricsW(dc, &text);
+    printf("cell-height=%ld\n", (long)text.tmHeight);
+    SIZE latin, chinese;
+    GetTextExtentPoint32W(dc, L"A", 1, &latin);
+    GetTextExtentPoint32W(dc, L"\x4e2d", 1, &chinese);
+    printf("advance-latin=%ld\nadvance-chinese=%ld\n", (long)latin.cx, (long)chinese.cx);
+    return 0;
+}
+
 int wmain(int argc, wchar_t** argv);
 
 int wmain(int argc, wchar_t** argv) {
@@ -125,6 +158,8 @@ int wmain(int argc, wchar_t** argv) {
         return showLink(argv[2]);
     if (argc == 3 && wcscmp(argv[1], L"exe") == 0)
         return showExe(argv[2]);
-    fprintf(stderr, "usage: wininspect link FILE.lnk | exe FILE.exe\n");
+    if (argc == 4 && wcscmp(argv[1], L"font") == 0)
+        return showFont(argv[2], _wtoi(argv[3]));
+    fprintf(stderr, "usage: wininspect link FILE.lnk | exe FILE.exe | font FACE HEIGHT\n");
     return 2;
 }
