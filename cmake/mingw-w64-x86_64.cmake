@@ -33,9 +33,11 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
-# try_run, gtest_discover_tests, ctest and Highway's configure step run programs through this.
-set(QUILLMERE_WINE_PREFIX "${CMAKE_CURRENT_LIST_DIR}/../build/windows/wine"
+# try_run, gtest_discover_tests, ctest and Highway's build (it runs a program it built) run
+# programs through this.
+get_filename_component(_quillmere_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+set(QUILLMERE_WINE_PREFIX "${_quillmere_root}/build/windows/wine"
     CACHE PATH "The Wine prefix the cross-built programs run in")
 get_filename_component(_quillmere_wine_prefix "${QUILLMERE_WINE_PREFIX}" ABSOLUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR
-    "${CMAKE_CURRENT_LIST_DIR}/../tools/windows/wine-run.sh;--prefix;${_quillmere_wine_prefix}")
+    "${_quillmere_root}/tools/windows/wine-run.sh;--prefix;${_quillmere_wine_prefix}")

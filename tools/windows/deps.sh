@@ -49,7 +49,7 @@ archive='(debian|ubuntu)'
 for list in /etc/apt/sources.list.d/*.sources; do
     [ -f "$list" ] || continue
     # One stanza per record; Types names the kinds the record offers.
-    awk -v archive="$archive" 'BEGIN { RS = ""; ORS = "\n\n"; IGNORECASE = 1 }
+    awk -v archive="$archive" 'BEGIN { RS = ""; ORS = "\n\n" }
         /(^|\n)Enabled:[[:space:]]*no/ { next }
         /(^|\n)Types:[^\n]*[[:space:]]deb([[:space:]]|$)/ && $0 ~ "(^|\n)URIs:[^\n]*" archive {
             sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src")
@@ -80,12 +80,15 @@ done
 
 # --- building them ------------------------------------------------------------------------------
 unpacked() { find "$src" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n 1; }
+# Highway's build runs a program it built, through Wine in the project's prefix.
+wine_prefix=${QUILLMERE_WINE_PREFIX:-$root/build/windows/wine}
 cross_build() {  # cross_build NAME SOURCE-DIR CMAKE-OPTION...
-    local name=$1 source=$2
+    local name=$1 tree=$2
     shift 2
     rm -rf "$work/$name"
-    cmake -G Ninja -S "$source" -B "$work/$name" \
+    cmake -G Ninja -S "$tree" -B "$work/$name" \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+        -DQUILLMERE_WINE_PREFIX="$wine_prefix" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
         -DBUILD_TESTING=OFF "$@" >"$work/$name.log" 2>&1 &&
     cmake --build "$work/$name" -j "$jobs" >>"$work/$name.log" 2>&1 &&
@@ -96,17 +99,17 @@ cross_build() {  # cross_build NAME SOURCE-DIR CMAKE-OPTION...
 }
 mkdir -p "$prefix/share/quillmere-deps"
 for package in "${needed[@]}"; do
-    source=$(unpacked "$package")
-    echo "Cross-building $(basename "$source") into $prefix (at $SECONDS s)"
+    tree=$(unpacked "$package")
+    echo "Cross-building $(basename "$tree") into $prefix (at $SECONDS s)"
     case $package in
         # The library alone: no tests, contributions or examples.
-        highway) cross_build highway "$source" -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_CONTRIB=OFF \
+        highway) cross_build highway "$tree" -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_CONTRIB=OFF \
                      -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_INSTALL=ON ;;
         # -O2: the framework's speed does not matter, and -O3 takes twice as long to build.
-        googletest) cross_build googletest "$source" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON \
+        googletest) cross_build googletest "$tree" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON \
                         "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" ;;
     esac
-    version=${source_version[$package]:-$(basename "$source")}
+    version=${source_version[$package]:-$(basename "$tree")}
     echo "$version" >"$(stamp "$package")"
 done
 echo "Highway and GoogleTest for Windows ready in $prefix after $SECONDS s"
