@@ -119,8 +119,7 @@ WINEDEBUG=-all,err+module setsid xvfb-run -a -s "-screen 0 1024x768x24" \
     <"$work/answers" >"$work/stdout" 2>"$work/stderr" &
 program=$!
 asked() {  # the first question within 30 s
-    local tries
-    for tries in $(seq 1 60); do
+    for _ in $(seq 1 60); do
         grep -qF "请输入引力常数 G : " "$work/stdout" && return 0
         sleep 0.5
     done

@@ -85,7 +85,7 @@ wine_prefix=${QUILLMERE_WINE_PREFIX:-$root/build/windows/wine}
 cross_build() {  # cross_build NAME SOURCE-DIR CMAKE-OPTION...
     local name=$1 tree=$2
     shift 2
-    rm -rf "$work/$name"
+    rm -rf "${work:?}/$name"
     cmake -G Ninja -S "$tree" -B "$work/$name" \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
         -DQUILLMERE_WINE_PREFIX="$wine_prefix" \
