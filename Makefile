@@ -1,10 +1,11 @@
 # The commands of Quillmere: `make run`, `make install`, `make package` for users (built
 # without warnings as errors, so a newer compiler cannot stop them over a new warning) and
-# `make test` for developers and CI (warnings are errors).
+# `make test` for developers and CI (warnings are errors); `make windows` cross-builds the Windows
+# program, its zip and its installer.
 JOBS ?= $(shell nproc)
 
-.PHONY: run build install package test format-check build-release build-sanitize build-clang build-tsan build-fuzz bench \
-        screenshot icons clean
+.PHONY: run build install package windows test format-check build-release build-sanitize \
+        build-clang build-tsan build-fuzz build-windows bench screenshot icons clean
 
 run: build
 	@build/user/quillmere
@@ -22,6 +23,11 @@ install: build
 package: build
 	cd build/user && cpack -G DEB -B package
 
+# The Windows program, cross-built with mingw-w64, in build/windows: quillmere.exe (needs no DLL
+# beside it), the portable quillmere-<version>-windows-x64.zip and quillmere-<version>-setup.exe.
+windows:
+	@$(MAKE) --no-print-directory build-windows WERROR=OFF
+
 test:
 	@tools/install-deps.sh test
 	@$(MAKE) --no-print-directory format-check
@@ -35,6 +41,8 @@ test:
 	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -L unit -j $(JOBS)
 	@$(MAKE) --no-print-directory build-fuzz
 	cd build/fuzz && ctest --output-on-failure -L fuzz -j $(JOBS)
+	@$(MAKE) --no-print-directory build-windows
+	cd build/windows/cmake && ctest --output-on-failure -L 'unit|windows' -j $(JOBS)
 
 # Every C and C++ source as .clang-format lays it out; `clang-format -i FILE` fixes one.
 format-check:
@@ -63,6 +71,15 @@ build-clang:
 build-tsan:
 	cmake --preset tsan -DQUILLMERE_WERROR=ON >/dev/null
 	cmake --build build/tsan -j $(JOBS)
+
+# Highway and GoogleTest are cross-built once from Debian's source packages (build/windows/deps);
+# the Windows programs and tests run under Wine in build/windows/wine.
+WERROR ?= ON
+build-windows:
+	@tools/install-deps.sh windows
+	tools/windows/deps.sh build/windows/deps
+	cmake --preset windows -DQUILLMERE_WERROR=$(WERROR) >/dev/null
+	cmake --build build/windows/cmake -j $(JOBS) $(if $(TARGETS),--target $(TARGETS))
 
 bench: build-release
 	build/release/quillmere-bench

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages Quillmere needs that are missing.
-# Usage: tools/install-deps.sh run|test
+# Usage: tools/install-deps.sh run|test|windows
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
@@ -8,11 +8,18 @@ run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsd
 test_packages=(clang-format libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-utils
                desktop-file-utils
                clang libclang-rt-14-dev)
+# The Windows build: the cross-compiler, Wine to run and test it, NSIS and zip to package it,
+# ImageMagick for its icon, dpkg-dev to unpack the libraries' source packages (their versions
+# are those of the Linux development packages) and Xvfb for the programs that open a window.
+windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 nsis zip imagemagick
+                  dpkg-dev xvfb xauth fonts-arphic-uming libhwy-dev libgtest-dev)
 
-wanted=("${run_packages[@]}")
-if [ "${1:-run}" = test ]; then
-    wanted+=("${test_packages[@]}")
-fi
+case "${1:-run}" in
+    run) wanted=("${run_packages[@]}") ;;
+    test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
+    windows) wanted=("${windows_packages[@]}") ;;
+    *) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${wanted[@]}"; do
