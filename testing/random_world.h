@@ -37,7 +37,7 @@ inline void makeRandomWorld(std::mt19937_64& rng, int maxBodies, int maxHoles) {
             bh.y = uniform(200, 400);
         }
         bh.mass = chance(0.2) ? uniform(1, 2) : uniform(1, 5000);
-        bh.radius = (bh.mass / 500 + 1) * (5 * scale);
+        bh.radius = captureRadius(bh.mass);
         bh.active = !chance(0.2);
         blackHoles.push_back(bh);
     }
