@@ -195,16 +195,21 @@ void gatherPositions() {
 }
 
 // The sources as gatherSources gives them, with G * mass, into `s`; with `afterDecay` as this
-// sub-step's decay will leave them. False when a black hole would go out.
-bool gatherSourcesInto(Sources& s, bool afterDecay) {
+// sub-step's decay will leave them. With `holes`, also the black holes' capture radii and
+// indices into scratch. False when a black hole would go out.
+bool gatherSourcesInto(Sources& s, bool afterDecay, bool holes) {
     growTo(s.x, static_cast<std::size_t>(scratch.bhCount) + 1);
     growTo(s.y, s.x.size());
     growTo(s.gm, s.x.size());
     int count = 0;
-    const bool complete = gatherSources(afterDecay, [&](double x, double y, double mass, int) {
+    const bool complete = gatherSources(afterDecay, [&](double x, double y, double mass, int k) {
         s.x[count] = x;
         s.y[count] = y;
         s.gm[count] = G * mass;
+        if (holes && k >= 0) {
+            scratch.holeRadius[count - 1] = blackHoles[k].radius;
+            scratch.holeIndex[count - 1] = k;
+        }
         count++;
     });
     s.count = count;
@@ -213,15 +218,7 @@ bool gatherSourcesInto(Sources& s, bool afterDecay) {
 
 // Black-hole masses change every sub-step (decay, growth), so the sources are gathered each time.
 void gatherCurrentSources() {
-    gatherSourcesInto(scratch.sources, false);
-    int hole = 0;
-    gatherSources(false, [&hole](double, double, double, int index) {
-        if (index >= 0) {
-            scratch.holeRadius[hole] = blackHoles[index].radius;
-            scratch.holeIndex[hole] = index;
-            hole++;
-        }
-    });
+    gatherSourcesInto(scratch.sources, false, true);
 }
 
 GravityInput currentInput() {
@@ -421,7 +418,7 @@ Accelerations evaluateAfterDrift(bool lastOfFrame) {
         return {ax, ay};
     }
     const bool predict =
-        !lastOfFrame && h.quietSteps == 0 && gatherSourcesInto(h.predictedSources, true);
+        !lastOfFrame && h.quietSteps == 0 && gatherSourcesInto(h.predictedSources, true, false);
     evaluateWithHelper(predict, ax, ay);
     if (predict) {
         h.counts.made++;
