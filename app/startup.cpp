@@ -66,11 +66,11 @@ double correctGravity(const std::string& answer) {
     }
     if (std::isnan(value)) {
         // Not a number can pass neither bound test; treat it like any other non-number.
-        return 100;
+        return DEFAULT_G;
     }
-    if (value < 10) {
-        value = 100;
-    } else if (value > 100000000) {
+    if (value < MIN_G) {
+        value = DEFAULT_G;
+    } else if (value > MAX_G) {
         value = 500;
     }
     return value;
@@ -87,7 +87,7 @@ int correctPlanetCount(const std::string& answer) {
     }
     int count = static_cast<int>(value);
     if (count < 1) {
-        count = 7;
+        count = DEFAULT_PLANET_COUNT;
     } else if (count > MAX_BODIES) {
         count = MAX_BODIES;
     }
@@ -107,8 +107,6 @@ void askStartupQuestions(std::FILE* in, std::FILE* out) {
 void openWindowAndBuildWorld() {
     initgraph(WIDTH, HEIGHT, 0);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    initSun();
-    initBlackHoles();
-    initPlanets();
+    buildInitialSystem();
     BeginBatchDraw();
 }

@@ -134,24 +134,14 @@ void placeBlackHole() {
     }
     const POINT p = getCursorClientPos();
     const ScreenPoint at = screenToWorld(p.x, p.y);
-    BlackHole bh;
-    bh.x = at.x;
-    bh.y = at.y;
-    bh.radius = 5 * scale;
-    bh.mass = 500;
-    bh.active = true;
-    bh.color = 0;
-    blackHoles.push_back(bh);
+    blackHoles.push_back(newBlackHole(at.x, at.y));
 }
 
 }  // namespace
 
 void restartSimulation() {
-    planets.clear();
-    blackHoles.clear();
     resetViewAndModes();
-    initSun();
-    initPlanets();
+    buildInitialSystem();
     Sleep(300);
 }
 

@@ -11,51 +11,24 @@
 #include <thread>
 #include <vector>
 
+#include "physics/accelerations.h"
 #include "physics/gravity.h"
 #include "physics/kernels.h"
-#include "platform/workers.h"
 #include "testing/bits.h"
 #include "testing/reference_physics.h"
-#include "world/catalogue.h"
+#include "testing/ring_world.h"
+#include "testing/threads.h"
+#include "testing/world_builders.h"
 #include "world/world.h"
 
 namespace {
 
-// 50 bodies on five rings of ten and 100 black holes on five rings of twenty in between, all at
-// least ten units apart, moving at circular speed: in the microsecond of simulated time of one
-// slowest frame nothing comes near anything, so nothing is captured and nothing collides.
+// The ring world with 50 bodies on five rings of ten: in the microsecond of simulated time of
+// one slowest frame nothing comes near anything, so nothing is captured and nothing collides.
 void buildWorstCase() {
-    resetWorldGlobals();
-    G = 100;
-    initSun();
+    startEmptySystem();
     timeScale = 0.01;
-    const double twoPi = 6.283185307179586;
-    for (int ring = 0; ring < 5; ring++) {
-        const double r = 40 + 20 * ring;
-        const double v = std::sqrt(sun.mass * G / r);
-        for (int k = 0; k < 10; k++) {
-            const double a = twoPi * k / 10;
-            Planet p;
-            p.x = sun.x + std::cos(a) * r;
-            p.y = sun.y + std::sin(a) * r;
-            p.vx = -std::sin(a) * v;
-            p.vy = std::cos(a) * v;
-            p.radius = 1.5;
-            p.mass = 100;
-            p.color = 0x3232C8;
-            planets.push_back(p);
-        }
-        for (int k = 0; k < 20; k++) {
-            const double a = twoPi * (k + 0.5) / 20;
-            BlackHole bh;
-            bh.x = sun.x + std::cos(a) * (r + 10);
-            bh.y = sun.y + std::sin(a) * (r + 10);
-            bh.radius = 5 * scale;
-            bh.mass = 500;
-            bh.active = true;
-            blackHoles.push_back(bh);
-        }
-    }
+    buildRingWorld(5, 10);
 }
 
 // Runs one worst-case frame with both integrators; returns what is wrong, or "" when nothing
@@ -82,9 +55,9 @@ std::string checkWorstCase() {
         }
     }
     // Decay alone, 800 times: a hole that captured a body would hold more.
-    double decayed = 500;
+    double decayed = NEW_BLACK_HOLE_MASS;
     for (int step = 0; step < 800; step++) {
-        decayed = decayed * 0.99995;
+        decayed = massAfterDecay(decayed);
     }
     for (std::size_t k = 0; k < blackHoles.size(); k++) {
         if (!blackHoles[k].active || !refHoles[k].active ||
@@ -104,6 +77,7 @@ void runWorstCase(benchmark::State& state, void (*integrate)()) {
     buildWorstCase();
     const std::vector<Planet> bodies = planets;
     const std::vector<BlackHole> holes = blackHoles;
+    resetPredictionCounts();
     for (auto _ : state) {
         // Black holes lose 4 % of their mass per slowest frame; start every frame afresh.
         state.PauseTiming();
@@ -112,6 +86,13 @@ void runWorstCase(benchmark::State& state, void (*integrate)()) {
         state.ResumeTiming();
         integrate();
     }
+    // Per frame: how many sub-steps took their predicted first evaluation, and how many
+    // predictions were made (none on one thread).
+    const PredictionCounts counts = predictionCounts();
+    state.counters["predicted"] =
+        benchmark::Counter(static_cast<double>(counts.made), benchmark::Counter::kAvgIterations);
+    state.counters["taken"] =
+        benchmark::Counter(static_cast<double>(counts.taken), benchmark::Counter::kAvgIterations);
     state.SetLabel(simdTargetName());
 }
 
@@ -126,9 +107,8 @@ BENCHMARK_CAPTURE(PhysicsWorstCase, fast, &computeGravityAndUpdate)->Unit(benchm
 // The integrator limited to the given number of threads. Wall time is what a frame costs, so
 // it is measured in real time.
 void PhysicsWorstCaseThreads(benchmark::State& state) {
-    setWorkerThreads(static_cast<int>(state.range(0)));
+    const ScopedWorkerThreads threads(static_cast<int>(state.range(0)));
     runWorstCase(state, &computeGravityAndUpdate);
-    setWorkerThreads(0);
 }
 BENCHMARK(PhysicsWorstCaseThreads)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -140,21 +120,17 @@ void PhysicsWorstCaseUnderLoad(benchmark::State& state) {
         std::uint64_t spins = 0;
         while (!stop.load(std::memory_order_relaxed)) benchmark::DoNotOptimize(++spins);
     });
-    setWorkerThreads(static_cast<int>(state.range(0)));
-    runWorstCase(state, &computeGravityAndUpdate);
-    setWorkerThreads(0);
+    {
+        const ScopedWorkerThreads threads(static_cast<int>(state.range(0)));
+        runWorstCase(state, &computeGravityAndUpdate);
+    }
     stop = true;
     load.join();
 }
 BENCHMARK(PhysicsWorstCaseUnderLoad)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void PhysicsDefaultFrame(benchmark::State& state) {
-    resetWorldGlobals();
-    G = 100;
-    planetCount = 7;
-    initSun();
-    initPlanets();
-    timeScale = 50;
+    buildDefaultSystem();
     const std::vector<Planet> start = planets;
     int frame = 0;
     for (auto _ : state) {

@@ -28,19 +28,31 @@ namespace hn = hwy::HWY_NAMESPACE;
 using D = hn::CappedTag<double, SIMD_PAD>;
 using V = hn::Vec<D>;
 
-// One attraction term towards a source at (srcX, srcY) with G * mass = gm:
-// accel = gm / distSq, term = accel * d / dist, with distSq floored at 0.01 (the softening
-// distance 0.1 squared, written as the value itself).
-HWY_INLINE void attraction(D d, V px, V py, V srcX, V srcY, V gm, V& tx, V& ty) {
+// The distance of a body to a source: the offset d = source - body, distSq floored at 0.01 (the
+// softening distance 0.1 squared, written as the value itself) and its square root.
+struct Separation {
+    V dx, dy, distSq, dist;
+};
+HWY_INLINE Separation separation(D d, V px, V py, V srcX, V srcY) {
     const V floorSq = hn::Set(d, SOFTENING_SQ);
     const V dx = hn::Sub(srcX, px);
     const V dy = hn::Sub(srcY, py);
     V distSq = hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy));
     distSq = hn::IfThenElse(hn::Lt(distSq, floorSq), floorSq, distSq);
-    const V dist = hn::Sqrt(distSq);
-    const V accel = hn::Div(gm, distSq);
-    tx = hn::Div(hn::Mul(accel, dx), dist);
-    ty = hn::Div(hn::Mul(accel, dy), dist);
+    return {dx, dy, distSq, hn::Sqrt(distSq)};
+}
+
+// The attraction term of a source with G * mass = gm at separation s:
+// accel = gm / distSq, term = accel * d / dist.
+HWY_INLINE void term(const Separation& s, V gm, V& tx, V& ty) {
+    const V accel = hn::Div(gm, s.distSq);
+    tx = hn::Div(hn::Mul(accel, s.dx), s.dist);
+    ty = hn::Div(hn::Mul(accel, s.dy), s.dist);
+}
+
+// One attraction term towards a source at (srcX, srcY) with G * mass = gm.
+HWY_INLINE void attraction(D d, V px, V py, V srcX, V srcY, V gm, V& tx, V& ty) {
+    term(separation(d, px, py, srcX, srcY), gm, tx, ty);
 }
 
 static void accumulateAccelerationsImpl(const GravityInput& in, int begin, int end,
@@ -91,25 +103,22 @@ static void accumulateAccelerationsTwiceImpl(const GravityInput& in,
     const D d;
     const std::size_t lanes = hn::Lanes(d);
     const std::size_t last = static_cast<std::size_t>(end);
-    const V floorSq = hn::Set(d, SOFTENING_SQ);
     for (std::size_t b = static_cast<std::size_t>(begin); b < last; b += lanes) {
         const V px = hn::LoadU(d, in.x + b);
         const V py = hn::LoadU(d, in.y + b);
         V sumX = hn::Zero(d), sumY = hn::Zero(d);
         V otherX = hn::Zero(d), otherY = hn::Zero(d);
         for (int k = 0; k < in.fixedCount; k++) {
-            // attraction() for both masses.
-            const V dx = hn::Sub(hn::Set(d, in.fixedX[k]), px);
-            const V dy = hn::Sub(hn::Set(d, in.fixedY[k]), py);
-            V distSq = hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy));
-            distSq = hn::IfThenElse(hn::Lt(distSq, floorSq), floorSq, distSq);
-            const V dist = hn::Sqrt(distSq);
-            const V accel = hn::Div(hn::Set(d, in.fixedGm[k]), distSq);
-            sumX = hn::Add(sumX, hn::Div(hn::Mul(accel, dx), dist));
-            sumY = hn::Add(sumY, hn::Div(hn::Mul(accel, dy), dist));
-            const V otherAccel = hn::Div(hn::Set(d, otherGm[k]), distSq);
-            otherX = hn::Add(otherX, hn::Div(hn::Mul(otherAccel, dx), dist));
-            otherY = hn::Add(otherY, hn::Div(hn::Mul(otherAccel, dy), dist));
+            // One separation, a term for each mass.
+            const Separation s =
+                separation(d, px, py, hn::Set(d, in.fixedX[k]), hn::Set(d, in.fixedY[k]));
+            V tx, ty;
+            term(s, hn::Set(d, in.fixedGm[k]), tx, ty);
+            sumX = hn::Add(sumX, tx);
+            sumY = hn::Add(sumY, ty);
+            term(s, hn::Set(d, otherGm[k]), tx, ty);
+            otherX = hn::Add(otherX, tx);
+            otherY = hn::Add(otherY, ty);
         }
         const V slot = hn::Iota(d, static_cast<double>(b));
         for (int m = 0; m < in.liveCount; m++) {

@@ -2,7 +2,8 @@
 #pragma once
 
 // Appends one point to the trail of every living body; trims a trail that passes MAX_TRAIL by
-// its oldest million points. Moves nothing, despite its name.
+// its oldest million points. Moves nothing: it records where the bodies moved to, under the
+// name the frame loop has always called this step by.
 void updatePositions();
 
 // Empties every trail, revives every body, clears isAsteroid and puts every body on a

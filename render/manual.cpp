@@ -2,11 +2,13 @@
 #include "render/manual.h"
 
 #include "platform/graphics.h"
+#include "render/panel.h"
 
-static constexpr int MX = 50;
-static constexpr int MY = 30;
-static constexpr int MW = 700;
-static constexpr int MH = 540;
+// The manual's panel: left edge, top edge, width and height in client pixels.
+static constexpr int PANEL_X = 50;
+static constexpr int PANEL_Y = 30;
+static constexpr int PANEL_W = 700;
+static constexpr int PANEL_H = 540;
 
 static constexpr COLORREF PANEL_FILL = 0x1E0A0A;   // (10, 10, 30)
 static constexpr COLORREF ROW_TEXT = 0xFFC8C8;     // (200, 200, 255), also border and closing hint
@@ -40,16 +42,10 @@ static void tip(Column& c, const char* text) {
 }
 
 void drawManual() {
-    setfillcolor(PANEL_FILL);
-    setlinecolor(ROW_TEXT);
-    fillrectangle(MX, MY, MX + MW, MY + MH);
+    openPanel(PANEL_X, PANEL_Y, PANEL_X + PANEL_W, PANEL_Y + PANEL_H,
+              {PANEL_FILL, ROW_TEXT, TITLE_TEXT, 22}, 300, 40, "=== 使用手册 ===");
 
-    settextcolor(TITLE_TEXT);
-    settextstyle(22, 0, PROGRAM_FACE);
-    outtextxy(300, 40, "=== 使用手册 ===");
-
-    settextstyle(14, 0, PROGRAM_FACE);
-    Column left{MX + 30, MY + 50};
+    Column left{PANEL_X + 30, PANEL_Y + 50};
     header(left, "【基本操作】");
     row(left, "W A S D    -  移动视角");
     row(left, "M            -  视角回到太阳");
@@ -80,5 +76,5 @@ void drawManual() {
 
     // A fixed place near the panel's lower edge, whatever the list's length.
     settextcolor(ROW_TEXT);
-    outtextxy(MX + 20, MY + MH - 30, "按 Q 或 ESC 关闭手册");
+    outtextxy(PANEL_X + 20, PANEL_Y + PANEL_H - 30, "按 Q 或 ESC 关闭手册");
 }

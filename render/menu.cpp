@@ -7,6 +7,7 @@
 
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "render/panel.h"
 #include "world/world.h"
 
 static constexpr int MENU_Y = 30;
@@ -52,18 +53,7 @@ static void applyButtons(Planet& p) {
     }
 }
 
-void drawMenu() {
-    char info[100];
-
-    setfillcolor(PANEL_FILL);
-    setlinecolor(PANEL_TEXT);
-    fillrectangle(MENU_X, MENU_Y, MENU_X + MENU_W, MENU_Y + MENU_H);
-
-    settextcolor(PANEL_TEXT);
-    settextstyle(18, 0, PROGRAM_FACE);
-    outtextxy(520, 45, "=== 控制菜单 ===");
-
-    settextstyle(14, 0, PROGRAM_FACE);
+static void drawKeyList() {
     static const char* const KEY_LINES[] = {
         "[F] 发射小行星",
         "[B] 放置黑洞 (点击放置, 最多100个)",
@@ -80,35 +70,39 @@ void drawMenu() {
         outtextxy(440, keyY, text);
         keyY += 28;
     }
+}
 
-    settextcolor(VALUE_TEXT);
-    int y;
-    const bool valid = selectedPlanet >= 0 && selectedPlanet < static_cast<int>(planets.size()) &&
-                       !planets[selectedPlanet].destroyed;
-    if (valid) {
-        Planet& p = planets[selectedPlanet];
-        std::snprintf(info, sizeof info, "选中行星: %d", selectedPlanet + 1);
-        outtextxy(440, 339, info);
+// A button's label stands 5 pixels right of and 2 above the box that a click must hit.
+static void drawButtonLabel(const Button& b, const char* label) {
+    outtextxy(b.left + 5, b.top - 2, label);
+}
 
-        const double speed = std::sqrt(p.vx * p.vx + p.vy * p.vy);
-        std::snprintf(info, sizeof info, "速度: %.2f", speed);
-        outtextxy(440, 365, info);
-        outtextxy(580, 365, "[+]");
-        outtextxy(620, 365, "[-]");
+// The selected body's number, speed and mass with their buttons, which act at once. Returns
+// where the lines below it start.
+static int drawSelectedBody(Planet& p) {
+    char info[100];
+    std::snprintf(info, sizeof info, "选中行星: %d", selectedPlanet + 1);
+    outtextxy(440, 339, info);
 
-        std::snprintf(info, sizeof info, "质量: %.1f", p.mass);
-        outtextxy(440, 391, info);
-        outtextxy(580, 391, "[+]");
-        outtextxy(620, 391, "[-]");
+    const double speed = std::sqrt(p.vx * p.vx + p.vy * p.vy);
+    std::snprintf(info, sizeof info, "速度: %.2f", speed);
+    outtextxy(440, 365, info);
+    drawButtonLabel(SPEED_UP_BUTTON, "[+]");
+    drawButtonLabel(SPEED_DOWN_BUTTON, "[-]");
 
-        // After the texts, so a press shows its effect from the next frame on.
-        applyButtons(p);
-        y = 427;
-    } else {
-        outtextxy(440, 339, "未选中行星 (点击行星选择)");
-        y = 375;
-    }
+    std::snprintf(info, sizeof info, "质量: %.1f", p.mass);
+    outtextxy(440, 391, info);
+    drawButtonLabel(MASS_UP_BUTTON, "[+]");
+    drawButtonLabel(MASS_DOWN_BUTTON, "[-]");
 
+    // After the texts, so a press shows its effect from the next frame on.
+    applyButtons(p);
+    return 427;
+}
+
+// The Sun's radius, the black-hole count and, while placing, the hint, from `y` down.
+static void drawWorldLines(int y) {
+    char info[100];
     std::snprintf(info, sizeof info, "太阳半径: %.1f", sun.radius);
     outtextxy(440, y, info);
 
@@ -119,4 +113,21 @@ void drawMenu() {
         settextcolor(HINT_TEXT);
         outtextxy(440, y + 61, "点击画面放置黑洞");
     }
+}
+
+void drawMenu() {
+    openPanel(MENU_X, MENU_Y, MENU_X + MENU_W, MENU_Y + MENU_H,
+              {PANEL_FILL, PANEL_TEXT, PANEL_TEXT, 18}, 520, 45, "=== 控制菜单 ===");
+    drawKeyList();
+
+    settextcolor(VALUE_TEXT);
+    const bool valid = selectedPlanet >= 0 && selectedPlanet < static_cast<int>(planets.size()) &&
+                       !planets[selectedPlanet].destroyed;
+    int y = 375;
+    if (valid) {
+        y = drawSelectedBody(planets[selectedPlanet]);
+    } else {
+        outtextxy(440, 339, "未选中行星 (点击行星选择)");
+    }
+    drawWorldLines(y);
 }

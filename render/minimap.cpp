@@ -5,12 +5,13 @@
 #include "platform/graphics.h"
 #include "world/world.h"
 
-static constexpr int MX = 690;
-static constexpr int MY = 10;
-static constexpr int MW = 100;
-static constexpr int MH = 100;
-static constexpr double SX = MX + MW / 2;  // 740, the Sun's dot
-static constexpr double SY = MY + MH / 2;  // 60
+// The minimap's box: left edge, top edge, width and height in client pixels.
+static constexpr int BOX_X = 690;
+static constexpr int BOX_Y = 10;
+static constexpr int BOX_W = 100;
+static constexpr int BOX_H = 100;
+static constexpr double SX = BOX_X + BOX_W / 2;  // 740, the Sun's dot
+static constexpr double SY = BOX_Y + BOX_H / 2;  // 60
 
 static constexpr COLORREF BOX_FILL = 0x000000;
 static constexpr COLORREF BOX_BORDER = 0x3C3C3C;       // (60, 60, 60)
@@ -29,7 +30,7 @@ void drawMinimap() {
 
     setfillcolor(BOX_FILL);
     setlinecolor(BOX_BORDER);
-    fillrectangle(MX, MY, MX + MW, MY + MH);
+    fillrectangle(BOX_X, BOX_Y, BOX_X + BOX_W, BOX_Y + BOX_H);
 
     // The dots keep the box's border colour as their outline.
     for (const Planet& p : planets) {

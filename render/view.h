@@ -1,6 +1,6 @@
 // The mapping between world coordinates and screen pixels: zoom by mapScale about the world
-// point (400, 300), then pan by viewOffsetX / viewOffsetY screen pixels. Both directions are
-// evaluated in doubles; pixels are truncated only where a drawing call takes them.
+// point (SUN_X, SUN_Y) = (400, 300), then pan by viewOffsetX / viewOffsetY screen pixels. Both
+// directions are evaluated in doubles; pixels are truncated only where a drawing call takes them.
 #pragma once
 
 #include "world/world.h"
@@ -11,8 +11,8 @@ struct ScreenPoint {
 };
 
 // The Sun's world position is the pivot of the zoom.
-constexpr double SCREEN_CENTER_X = 400.0;
-constexpr double SCREEN_CENTER_Y = 300.0;
+constexpr double SCREEN_CENTER_X = SUN_X;
+constexpr double SCREEN_CENTER_Y = SUN_Y;
 
 // Inline because every trail point of a frame goes through it.
 inline ScreenPoint worldToScreen(double x, double y) {

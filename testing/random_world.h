@@ -15,83 +15,112 @@
 #include "world/portable_math.h"
 #include "world/world.h"
 
-// Replaces the world by a random one; G, the Sun and timeScale are left to the caller.
-inline void makeRandomWorld(std::mt19937_64& rng, int maxBodies, int maxHoles) {
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * unit(rng); };
-    auto chance = [&](double p) { return unit(rng) < p; };
-    auto count = [&](int max) {
-        return static_cast<int>(rng() % static_cast<std::uint64_t>(max + 1));
-    };
+// The draws a random world is made of, from one generator.
+class RandomWorldDraws {
+   public:
+    explicit RandomWorldDraws(std::mt19937_64& rng) : rng_(rng) {}
+    double uniform(double lo, double hi) { return lo + (hi - lo) * unit(); }
+    bool chance(double p) { return unit() < p; }
+    int count(int max) { return static_cast<int>(rng_() % static_cast<std::uint64_t>(max + 1)); }
+    // An index below `size`.
+    std::size_t index(std::size_t size) {
+        return static_cast<std::size_t>(rng_() % static_cast<std::uint64_t>(size));
+    }
+    double unit() { return unit_(rng_); }
+    std::uint64_t raw() { return rng_(); }
 
-    planets.clear();
-    blackHoles.clear();
+   private:
+    std::mt19937_64& rng_;
+    std::uniform_real_distribution<double> unit_{0.0, 1.0};
+};
 
-    const int holes = count(maxHoles);
+// Up to maxHoles black holes, a tenth of them on the Sun, a fifth nearly decayed away and a fifth
+// inactive.
+inline void addRandomBlackHoles(RandomWorldDraws& draw, int maxHoles) {
+    const int holes = draw.count(maxHoles);
     for (int k = 0; k < holes; k++) {
         BlackHole bh;
-        if (chance(0.1)) {
+        if (draw.chance(0.1)) {
             bh.x = sun.x;  // a hole on the Sun: every body feels both at the same distance
             bh.y = sun.y;
         } else {
-            bh.x = uniform(300, 500);
-            bh.y = uniform(200, 400);
+            bh.x = draw.uniform(300, 500);
+            bh.y = draw.uniform(200, 400);
         }
-        bh.mass = chance(0.2) ? uniform(1, 2) : uniform(1, 5000);
-        bh.radius = (bh.mass / 500 + 1) * (5 * scale);
-        bh.active = !chance(0.2);
+        bh.mass = draw.chance(0.2) ? draw.uniform(1, 2) : draw.uniform(1, 5000);
+        bh.radius = captureRadius(bh.mass);
+        bh.active = !draw.chance(0.2);
         blackHoles.push_back(bh);
     }
+}
 
+// Where the next body starts: on the Sun or inside its softening distance, on an earlier body,
+// on a black hole, on whole numbers, or anywhere near the Sun.
+inline void placeRandomBody(RandomWorldDraws& draw, Planet& p) {
+    const double pick = draw.unit();
+    const std::size_t earlier = planets.size();
+    if (pick < 0.05) {
+        p.x = sun.x;
+        p.y = sun.y;
+    } else if (pick < 0.10) {
+        p.x = sun.x + draw.uniform(-0.05, 0.05);  // inside the softening distance of the Sun
+        p.y = sun.y + draw.uniform(-0.05, 0.05);
+    } else if (pick < 0.20 && earlier > 0) {
+        const Planet& other = planets[draw.index(earlier)];
+        p.x = other.x;  // coincident with an earlier body
+        p.y = other.y;
+    } else if (pick < 0.30 && !blackHoles.empty()) {
+        const BlackHole& bh = blackHoles[draw.index(blackHoles.size())];
+        p.x = bh.x;
+        p.y = bh.y;
+    } else if (pick < 0.40) {
+        p.x = static_cast<double>(300 + draw.raw() % 200);  // whole numbers: many equal differences
+        p.y = static_cast<double>(200 + draw.raw() % 200);
+    } else {
+        p.x = draw.uniform(250, 550);
+        p.y = draw.uniform(150, 450);
+    }
+}
+
+// Up to maxBodies bodies; in a hostile world some hold a value that is no longer a number.
+inline void addRandomBodies(RandomWorldDraws& draw, int maxBodies) {
     // A speed or a mass pressed up until it overflowed, or a lost body revived where its values
     // stopped being numbers, leaves infinities and not-a-numbers in the world.
-    const bool hostile = chance(0.25);
+    const bool hostile = draw.chance(0.25);
     const double hostileValues[] = {std::numeric_limits<double>::infinity(),
                                     -std::numeric_limits<double>::infinity(),
                                     std::numeric_limits<double>::quiet_NaN()};
 
-    const int bodies = count(maxBodies);
+    const int bodies = draw.count(maxBodies);
     for (int i = 0; i < bodies; i++) {
         Planet p;
-        const double pick = unit(rng);
-        if (pick < 0.05) {
-            p.x = sun.x;
-            p.y = sun.y;
-        } else if (pick < 0.10) {
-            p.x = sun.x + uniform(-0.05, 0.05);  // inside the softening distance of the Sun
-            p.y = sun.y + uniform(-0.05, 0.05);
-        } else if (pick < 0.20 && i > 0) {
-            const Planet& other = planets[rng() % static_cast<std::uint64_t>(i)];
-            p.x = other.x;  // coincident with an earlier body
-            p.y = other.y;
-        } else if (pick < 0.30 && holes > 0) {
-            const BlackHole& bh = blackHoles[rng() % static_cast<std::uint64_t>(holes)];
-            p.x = bh.x;
-            p.y = bh.y;
-        } else if (pick < 0.40) {
-            p.x = static_cast<double>(300 + rng() % 200);  // whole numbers: many equal differences
-            p.y = static_cast<double>(200 + rng() % 200);
-        } else {
-            p.x = uniform(250, 550);
-            p.y = uniform(150, 450);
-        }
-        const double speed = chance(0.05) ? uniform(5e5, 2e6) : uniform(0, 400);
-        const double heading = uniform(0, 6.283185307179586);
+        placeRandomBody(draw, p);
+        const double speed = draw.chance(0.05) ? draw.uniform(5e5, 2e6) : draw.uniform(0, 400);
+        const double heading = draw.uniform(0, 6.283185307179586);
         p.vx = portableCos(heading) * speed;
         p.vy = portableSin(heading) * speed;
-        p.radius = uniform(0.5, 12);
-        p.mass = uniform(1, 1000);
+        p.radius = draw.uniform(0.5, 12);
+        p.mass = draw.uniform(1, 1000);
         p.color = 0x3232C8;
-        p.destroyed = chance(0.15);
-        p.isAsteroid = chance(0.3);
-        if (hostile && chance(0.1)) {
+        p.destroyed = draw.chance(0.15);
+        p.isAsteroid = draw.chance(0.3);
+        if (hostile && draw.chance(0.1)) {
             // The radius too: a disc of infinite radius overlaps every other body and pushes it
             // by an infinite overlap.
             double* const fields[] = {&p.x, &p.y, &p.vx, &p.vy, &p.mass, &p.radius};
-            *fields[rng() % 6] = hostileValues[rng() % 3];
+            *fields[draw.raw() % 6] = hostileValues[draw.raw() % 3];
         }
         planets.push_back(p);
     }
+}
+
+// Replaces the world by a random one; G, the Sun and timeScale are left to the caller.
+inline void makeRandomWorld(std::mt19937_64& rng, int maxBodies, int maxHoles) {
+    planets.clear();
+    blackHoles.clear();
+    RandomWorldDraws draw(rng);
+    addRandomBlackHoles(draw, maxHoles);
+    addRandomBodies(draw, maxBodies);
 }
 
 // First difference between the world and a copy of it, bit for bit but for the not-a-numbers

@@ -7,7 +7,7 @@
 
 // Every global back to its value before start-up, then G = `g` and the Sun in place: no
 // bodies, no black holes.
-inline void startEmptySystem(double g = 100) {
+inline void startEmptySystem(double g = DEFAULT_G) {
     resetWorldGlobals();
     G = g;
     initSun();
@@ -19,13 +19,12 @@ inline void startEmptySystem(double g = 100) {
 inline void buildSystem(double g, int count) {
     startEmptySystem(g);
     planetCount = count;
-    initBlackHoles();
-    initPlanets();
+    buildInitialSystem();
 }
 
-// The system most runs start with: the answers 100 and 7.
+// The system most runs start with: the default answers (100 and 7).
 inline void buildDefaultSystem() {
-    buildSystem(100, 7);
+    buildSystem(DEFAULT_G, DEFAULT_PLANET_COUNT);
 }
 
 // A planet-sized body (radius 1.5, mass 100, colour (200, 50, 50)), at rest unless told otherwise.
@@ -42,12 +41,10 @@ inline Planet makeBody(double x, double y, double vx = 0, double vy = 0, double 
     return p;
 }
 
-// A black hole as a click places it: capture radius 5 * scale, mass 500, active.
-inline BlackHole makeBlackHole(double x, double y, double mass = 500, bool active = true) {
-    BlackHole bh;
-    bh.x = x;
-    bh.y = y;
-    bh.radius = 5 * scale;
+// A black hole as a click places it (newBlackHole), with another mass or inactive if asked.
+inline BlackHole makeBlackHole(double x, double y, double mass = NEW_BLACK_HOLE_MASS,
+                               bool active = true) {
+    BlackHole bh = newBlackHole(x, y);
     bh.mass = mass;
     bh.active = active;
     return bh;

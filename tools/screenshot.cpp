@@ -33,33 +33,32 @@ bool number(const char* text, double* value) {
     return end != text && *end == '\0';
 }
 
-bool apply(const std::string& setting) {
-    const std::size_t eq = setting.find('=');
-    if (eq == std::string::npos)
+// blackHole=X,Y
+bool placeBlackHoleAt(const std::string& text) {
+    const std::size_t comma = text.find(',');
+    double x = 0, y = 0;
+    if (comma == std::string::npos || !number(text.substr(0, comma).c_str(), &x) ||
+        !number(text.substr(comma + 1).c_str(), &y))
         return false;
-    const std::string name = setting.substr(0, eq);
-    const std::string text = setting.substr(eq + 1);
-    if (name == "blackHole") {
-        const std::size_t comma = text.find(',');
-        double x = 0, y = 0;
-        if (comma == std::string::npos || !number(text.substr(0, comma).c_str(), &x) ||
-            !number(text.substr(comma + 1).c_str(), &y))
-            return false;
-        blackHoles.push_back(makeBlackHole(x, y));
-        return true;
-    }
-    double value = 0;
-    if (!number(text.c_str(), &value))
+    blackHoles.push_back(makeBlackHole(x, y));
+    return true;
+}
+
+// G or planetCount; the planets are built again from the new answers.
+bool setAnswer(const std::string& name, double value) {
+    if (name == "G")
+        G = value;
+    else if (name == "planetCount")
+        planetCount = static_cast<int>(value);
+    else
         return false;
-    if (name == "G" || name == "planetCount") {
-        if (name == "G")
-            G = value;
-        else
-            planetCount = static_cast<int>(value);
-        planets.clear();
-        initPlanets();
-        return true;
-    }
+    planets.clear();
+    initPlanets();
+    return true;
+}
+
+// A number or a 0/1 flag among the globals.
+bool setGlobal(const std::string& name, double value) {
     struct Number {
         const char* name;
         double* target;
@@ -89,14 +88,21 @@ bool apply(const std::string& setting) {
             return true;
         }
     }
-    if (name == "frames" && value >= 0) {
+    return false;
+}
+
+// frames=N or asteroids=N.
+bool run(const std::string& name, double value) {
+    if (value < 0)
+        return false;
+    if (name == "frames") {
         for (int i = 0; i < static_cast<int>(value); i++) {
             computeGravityAndUpdate();
             updatePositions();
         }
         return true;
     }
-    if (name == "asteroids" && value >= 0) {
+    if (name == "asteroids") {
         std::srand(1);
         for (int i = 0; i < static_cast<int>(value); i++) {
             spawnAsteroid();
@@ -104,6 +110,20 @@ bool apply(const std::string& setting) {
         return true;
     }
     return false;
+}
+
+bool apply(const std::string& setting) {
+    const std::size_t eq = setting.find('=');
+    if (eq == std::string::npos)
+        return false;
+    const std::string name = setting.substr(0, eq);
+    const std::string text = setting.substr(eq + 1);
+    if (name == "blackHole")
+        return placeBlackHoleAt(text);
+    double value = 0;
+    if (!number(text.c_str(), &value))
+        return false;
+    return setAnswer(name, value) || setGlobal(name, value) || run(name, value);
 }
 
 }  // namespace

@@ -105,13 +105,15 @@ POINT someBodyOnScreen() {
         if (!planets[i].destroyed)
             living.push_back(i);
     }
+    // The middle of the window, where the Sun stands in the initial view.
+    const POINT middle{WIDTH / 2, HEIGHT / 2};
     if (living.empty())
-        return POINT{400, 300};
+        return middle;
     const Planet& p = planets[living[pick(static_cast<int>(living.size()))]];
     const ScreenPoint s = worldToScreen(p.x, p.y);
     // A body flung far away is clicked at the Sun instead; the click then simply selects nothing.
     if (!(std::abs(s.x) < 100000 && std::abs(s.y) < 100000))
-        return POINT{400, 300};
+        return middle;
     return POINT{static_cast<int>(s.x), static_cast<int>(s.y)};
 }
 
@@ -161,44 +163,46 @@ void keyEvent() {
     }
 }
 
-}  // namespace
+struct Options {
+    long frames = 0;
+    unsigned seed = 0;
+    bool fullTrail = false;
+};
 
-int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s FRAMES SEED [full-trail]\n", argv[0]);
-        return 2;
-    }
-    const long frames = std::atol(argv[1]);
-    const unsigned seed = static_cast<unsigned>(std::atol(argv[2]));
-    const bool fullTrail = argc > 3 && std::strcmp(argv[3], "full-trail") == 0;
-    rng.seed(seed);
-    std::srand(seed);
-
+// The default system without its planets for the warm-up turn, so that what the program holds
+// before the world exists can be measured; then the planets, the time speed and the asteroids.
+// Returns the memory held before the world.
+long buildSoakWorld() {
     openHeadlessProgram(input, sleeps);
-    startEmptySystem();  // the answers 100 and 7, the planets only after the warm-up turn
-    planetCount = 7;
+    startEmptySystem();
+    planetCount = DEFAULT_PLANET_COUNT;
     runTurn();  // fonts and caches warmed up before there are bodies
     const long fixedRss = currentRssBytes();
 
     initPlanets();
-    timeScale = 50;
+    timeScale = START_VALUES.timeScale;
     refillAsteroids();
+    return fixedRss;
+}
 
-    if (fullTrail) {
-        watched = 0;
-        for (int i = 1; i < static_cast<int>(planets.size()); i++) {
-            if (planets[i].isAsteroid)
-                break;
-            watched = i;  // the outermost catalogue planet
-        }
-        Planet& p = planets[watched];
-        p.trailX.reserve(MAX_TRAIL + 1);
-        p.trailY.reserve(MAX_TRAIL + 1);
-        p.trailX.assign(MAX_TRAIL - 1000, p.x);
-        p.trailY.assign(MAX_TRAIL - 1000, p.y);
-        watchedSize = p.trailX.size();
+// Gives the outermost catalogue planet a trail 1000 points short of MAX_TRAIL and watches it.
+void startFullTrail() {
+    watched = 0;
+    for (int i = 1; i < static_cast<int>(planets.size()); i++) {
+        if (planets[i].isAsteroid)
+            break;
+        watched = i;
     }
+    Planet& p = planets[watched];
+    p.trailX.reserve(MAX_TRAIL + 1);
+    p.trailY.reserve(MAX_TRAIL + 1);
+    p.trailX.assign(MAX_TRAIL - 1000, p.x);
+    p.trailY.assign(MAX_TRAIL - 1000, p.y);
+    watchedSize = p.trailX.size();
+}
 
+// Plays the frames, key turns mixed in after the quiet start; returns the seconds they took.
+double playFrames(long frames) {
     const auto start = std::chrono::steady_clock::now();
     while (frame < frames) {
         if (frame >= QUIET_FRAMES && pick(EVENT_ODDS) == 0) {
@@ -210,7 +214,11 @@ int main(int argc, char** argv) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     maxTrailBytes = std::max(maxTrailBytes, heldTrailBytes());
+    return seconds;
+}
 
+// Prints the figures of the run and checks memory and the trim; true when both hold.
+bool report(const Options& options, long fixedRss, double seconds) {
     int living = 0;
     for (const Planet& p : planets) living += p.destroyed ? 0 : 1;
     const double peak = static_cast<double>(peakRssBytes());
@@ -229,9 +237,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "memory grew beyond what the trails hold\n");
         ok = false;
     }
-    if (fullTrail && trims == 0) {
+    if (options.fullTrail && trims == 0) {
         std::fprintf(stderr, "the full trail was never trimmed\n");
         ok = false;
     }
-    return ok ? 0 : 1;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s FRAMES SEED [full-trail]\n", argv[0]);
+        return 2;
+    }
+    Options options;
+    options.frames = std::atol(argv[1]);
+    options.seed = static_cast<unsigned>(std::atol(argv[2]));
+    options.fullTrail = argc > 3 && std::strcmp(argv[3], "full-trail") == 0;
+    rng.seed(options.seed);
+    std::srand(options.seed);
+
+    const long fixedRss = buildSoakWorld();
+    if (options.fullTrail)
+        startFullTrail();
+    const double seconds = playFrames(options.frames);
+    return report(options, fixedRss, seconds) ? 0 : 1;
 }

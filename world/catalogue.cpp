@@ -43,13 +43,19 @@ std::vector<PlanetData> buildCatalogue() {
     };
 }
 
+void buildInitialSystem() {
+    initSun();
+    initBlackHoles();
+    initPlanets();
+}
+
 void initPlanets() {
     planets.clear();
     const std::vector<PlanetData> data = buildCatalogue();
 
     int count = std::min(planetCount, CATALOGUE_SIZE);
     if (count < 1) {
-        count = 7;
+        count = DEFAULT_PLANET_COUNT;
     }
     planets.reserve(MAX_BODIES);
     for (int i = 0; i < count; i++) {

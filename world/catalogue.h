@@ -18,6 +18,11 @@ constexpr int CATALOGUE_SIZE = 30;
 // The 30 catalogue rows, with dist and radius evaluated from the current `scale`.
 std::vector<PlanetData> buildCatalogue();
 
-// Empties `planets` and refills it from the first min(planetCount, 30) rows (7 when below 1).
+// The system a run starts with, at start-up and on every restart: the Sun, no black holes and
+// the catalogue's first planets (initPlanets). Reads G, planetCount and scale.
+void buildInitialSystem();
+
+// Empties `planets` and refills it from the first min(planetCount, 30) rows
+// (DEFAULT_PLANET_COUNT when below 1).
 // Reads the Sun, G and scale; writes nothing else.
 void initPlanets();

@@ -33,9 +33,9 @@ const char* brokenInvariant() {
         return "mapScale outside 0.1 ... 100";
     if (outside(sun.radius, SUN_MIN_SIZE * scale, SUN_MAX_SIZE * scale))
         return "Sun radius outside 1.5 ... 30";
-    if (sun.x != 400 || sun.y != 300 || sun.mass != 10000)
+    if (sun.x != SUN_X || sun.y != SUN_Y || sun.mass != SUN_MASS)
         return "the Sun moved or changed mass";
-    if (outside(G, 10, 100000000))
+    if (outside(G, MIN_G, MAX_G))
         return "G outside 10 ... 1e8";
     if (planetCount < 1 || planetCount > MAX_BODIES)
         return "planetCount outside 1 ... 50";

@@ -20,19 +20,29 @@ int selectedPlanet = START_VALUES.selectedPlanet;
 bool placingBlackHole = START_VALUES.placingBlackHole;
 
 void initSun() {
-    sun.x = 400;
-    sun.y = 300;
-    sun.radius = 25 * scale;
-    sun.mass = 10000;
-    sun.color = 0x55FFFF;
+    sun.x = SUN_X;
+    sun.y = SUN_Y;
+    sun.radius = SUN_START_SIZE * scale;
+    sun.mass = SUN_MASS;
+    sun.color = SUN_COLOR;
 }
 
 void initBlackHoles() {
-    blackHoles.clear();
+    clearBlackHoles();
 }
 
 void clearBlackHoles() {
     blackHoles.clear();
+}
+
+BlackHole newBlackHole(double x, double y) {
+    BlackHole bh;
+    bh.x = x;
+    bh.y = y;
+    bh.radius = NEW_BLACK_HOLE_SIZE * scale;
+    bh.mass = NEW_BLACK_HOLE_MASS;
+    bh.active = true;
+    return bh;
 }
 
 int countActiveBlackHoles() {

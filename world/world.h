@@ -30,14 +30,16 @@ struct BlackHole {
     double radius = 0;  // capture radius, recomputed from the mass while it decays
     double mass = 0;
     bool active = false;  // once false it takes no further part and never comes back
+    // Never read: every black hole is drawn in the same fixed colours. Kept as the record's
+    // documented field.
     COLORREF color = 0;
 };
 
 // The globals, each with its unit and the range the program keeps it in. World coordinates have
 // the screen's orientation; at zoom 1 without pan one world unit is one pixel.
 
-// Every field 0 until initSun; from then on at (400, 300) with mass 10000, its radius between
-// SUN_MIN_SIZE and SUN_MAX_SIZE times `scale` (1.5 ... 30 world units).
+// Every field 0 until initSun; from then on at (SUN_X, SUN_Y) with mass SUN_MASS, its radius
+// between SUN_MIN_SIZE and SUN_MAX_SIZE times `scale` (1.5 ... 30 world units).
 extern Sun sun;
 // Every body in creation order, destroyed ones included; at most MAX_BODIES entries. An index
 // names the same body until the next restart.
@@ -45,7 +47,7 @@ extern std::vector<Planet> planets;
 // Every black hole placed since the last clear, in placement order, inactive ones included; at
 // most MAX_BLACK_HOLES of them active.
 extern std::vector<BlackHole> blackHoles;
-// Gravitational constant: 0 before start-up, then the corrected first answer, 10 ... 1e8.
+// Gravitational constant: 0 before start-up, then the corrected first answer, MIN_G ... MAX_G.
 extern double G;
 // Simulated time per physics frame at time speed 1: 0.0001, never changed.
 extern double timeStep;
@@ -64,7 +66,7 @@ extern double viewOffsetY;
 // at most the 30 of the catalogue). Not the number of entries in `planets`.
 extern int planetCount;
 // Softening distance of the gravity law, world units: a source nearer than this pulls as if it
-// stood this far away.
+// stood this far away. The documented name of the rule; the code floors SOFTENING_SQ instead.
 constexpr double SOFTENING = 0.1;
 // What the gravity law really floors, the squared distance, before its square root. Written as
 // its own literal because SOFTENING * SOFTENING is 0.010000000000000002 in doubles; the square
@@ -100,6 +102,24 @@ constexpr double MAX_MAP_SCALE = 100;
 // The bounds of the Sun's radius, in size units (multiples of `scale`).
 constexpr double SUN_MIN_SIZE = 5;
 constexpr double SUN_MAX_SIZE = 100;
+// The Sun as initSun makes it: where it stays (world units), its mass, its radius in size
+// units until resized, its colour (yellow).
+constexpr double SUN_X = 400;
+constexpr double SUN_Y = 300;
+constexpr double SUN_MASS = 10000;
+constexpr double SUN_START_SIZE = 25;
+constexpr COLORREF SUN_COLOR = 0x55FFFF;
+
+// A newly placed black hole: its mass, and its radius in size units.
+constexpr double NEW_BLACK_HOLE_MASS = 500;
+constexpr double NEW_BLACK_HOLE_SIZE = 5;
+
+// The bounds the start-up keeps G in, and what an answer that is no number gives.
+constexpr double MIN_G = 10;
+constexpr double MAX_G = 100000000;
+constexpr double DEFAULT_G = 100;
+// What an answer below 1 gives for the planet count, and the count before start-up.
+constexpr int DEFAULT_PLANET_COUNT = 7;
 
 // The start values of the scalar globals: what the program starts with. The restart returns
 // the view, the time speed, the modes and the selection to them, and keeps the answers.
@@ -126,7 +146,7 @@ constexpr StartValues START_VALUES{
     .mapScale = 1.0,
     .viewOffsetX = 0.0,
     .viewOffsetY = 0.0,
-    .planetCount = 7,
+    .planetCount = DEFAULT_PLANET_COUNT,
     .menuOpen = false,
     .manualOpen = false,
     .paused = false,
@@ -134,11 +154,23 @@ constexpr StartValues START_VALUES{
     .placingBlackHole = false,
 };
 
-// Sun at (400, 300) with radius 25 * scale, mass 10000, yellow; undoes any resizing.
+// Sun at (SUN_X, SUN_Y) with radius SUN_START_SIZE * scale, mass SUN_MASS, yellow; undoes any
+// resizing.
 void initSun();
-// Both empty `blackHoles`, active and inactive entries alike.
+// Empties `blackHoles`, active and inactive entries alike. Start-up and the N key have a name
+// each for the same thing; initBlackHoles forwards to clearBlackHoles.
 void initBlackHoles();
 void clearBlackHoles();
+
+// A black hole as a click places it at (x, y): mass NEW_BLACK_HOLE_MASS, capture radius
+// NEW_BLACK_HOLE_SIZE * scale (not yet captureRadius of that mass: the first sub-step's decay
+// recomputes it), active.
+BlackHole newBlackHole(double x, double y);
+
+// The capture radius of a black hole of mass `mass`, recomputed whenever its mass changes.
+inline double captureRadius(double mass) {
+    return (mass / NEW_BLACK_HOLE_MASS + 1) * (NEW_BLACK_HOLE_SIZE * scale);
+}
 
 // The entries of `blackHoles` that are still active; only these count towards the limit.
 int countActiveBlackHoles();

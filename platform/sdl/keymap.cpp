@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int VK_SHIFT_ANY = 0x10;
-
 // Letters follow the keyboard layout, as the virtual-key codes do; the physical key of a
 // QWERTY board stands in when the layout has no such letter.
 SDL_Scancode letterScancode(int vk) {
@@ -43,10 +41,6 @@ bool virtualKeyDown(int vk, const std::uint8_t* keys, int count, bool numLock) {
             return arrow(SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6);
         case VK_DOWN:
             return arrow(SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2);
-        case VK_SHIFT_ANY:
-            return down(SDL_SCANCODE_LSHIFT) || down(SDL_SCANCODE_RSHIFT);
-        case VK_LSHIFT:
-            return down(SDL_SCANCODE_LSHIFT);
         case VK_RSHIFT:
             return down(SDL_SCANCODE_RSHIFT);
         default:
@@ -54,9 +48,5 @@ bool virtualKeyDown(int vk, const std::uint8_t* keys, int count, bool numLock) {
     }
     if (vk >= 0x41 && vk <= 0x5A)
         return down(letterScancode(vk));
-    if (vk == 0x30)
-        return down(SDL_SCANCODE_0);
-    if (vk >= 0x31 && vk <= 0x39)
-        return down(static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (vk - 0x31)));
     return false;
 }

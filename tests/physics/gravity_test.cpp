@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "physics/accelerations.h"
 #include "physics/trails.h"
 #include "testing/bits.h"
 #include "testing/world_fixture.h"

@@ -1,5 +1,6 @@
 // The integrator on several threads against itself on one: every bit of every body and black
-// hole must be the same, since each body's sum runs in the same order on whichever thread.
+// hole must be the same, since each body's sum runs in the same order on whichever thread. And
+// the prediction of a sub-step's first evaluation must be taken where nothing spoils it.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,45 +10,35 @@
 #include <thread>
 #include <vector>
 
+#include "physics/accelerations.h"
 #include "physics/gravity.h"
-#include "platform/workers.h"
 #include "testing/random_world.h"
+#include "testing/ring_world.h"
+#include "testing/threads.h"
 #include "testing/world_fixture.h"
 
 namespace {
 
 class GravityThreadsTest : public WorldTest {
    protected:
-    void TearDown() override {
-        setWorkerThreads(0);
-        WorldTest::TearDown();
+    void SetUp() override {
+        if (std::thread::hardware_concurrency() < 2)
+            GTEST_SKIP() << "one core: the integrator never uses a second thread";
+        WorldTest::SetUp();
     }
 };
 
-// Forty-eight bodies on four rings and a hundred black holes between them, all on circular
-// orbits (forty-eight fill every slot of the padded arrays, so a slot lost at the end shows),
-// so that in most sub-steps nothing meets anything and the next sub-step's inputs are the
-// predicted ones; and three events in the middle of the run of `frames` frames at the current
-// time scale that spoil a prediction: a black hole that drops out, a fast body that a black
-// hole captures, two bodies that collide.
+void runFrames(int frames) {
+    for (int frame = 0; frame < frames; frame++) computeGravityAndUpdate();
+}
+
+// The ring world with forty-eight bodies on four rings (forty-eight fill every slot of the
+// padded arrays, so a slot lost at the end shows), where in most sub-steps nothing meets
+// anything and the next sub-step's inputs are the predicted ones; and three events in the middle
+// of the run of `frames` frames at the current time scale that spoil a prediction: a black hole
+// that drops out, a fast body that a black hole captures, two bodies that collide.
 void buildMostlyCalmWorld(int frames) {
-    planets.clear();
-    blackHoles.clear();
-    const double twoPi = 6.283185307179586;
-    for (int ring = 0; ring < 5; ring++) {
-        const double r = 40 + 20 * ring;
-        const double v = std::sqrt(sun.mass * G / r);
-        for (int k = 0; k < 12 && ring < 4; k++) {
-            const double a = twoPi * k / 12;
-            planets.push_back(makeBody(sun.x + std::cos(a) * r, sun.y + std::sin(a) * r,
-                                       -std::sin(a) * v, std::cos(a) * v, 1.5, 100));
-        }
-        for (int k = 0; k < 20; k++) {
-            const double a = twoPi * (k + 0.5) / 20;
-            blackHoles.push_back(
-                makeBlackHole(sun.x + std::cos(a) * (r + 10), sun.y + std::sin(a) * (r + 10)));
-        }
-    }
+    buildRingWorld(4, 12);
     const SubStepPlan plan = planSubSteps();
     const double halfway = frames / 2 + 0.5;  // frames, to the middle of one
     blackHoles[7].mass = std::pow(1 / 0.99995, halfway * plan.subSteps);
@@ -63,35 +54,22 @@ void buildMostlyCalmWorld(int frames) {
 // Frames with and without the prediction of the next sub-step: taken when it holds, thrown
 // away when a black hole drops out, a body is captured or two collide.
 TEST_F(GravityThreadsTest, PredictedSubStepsMatchOneThreadBitForBit) {
-    if (std::thread::hardware_concurrency() < 2)
-        GTEST_SKIP() << "one core: the integrator never uses a second thread";
     for (const double scale : {0.01, 0.1, 1.0}) {
         SCOPED_TRACE(testing::Message() << "time scale " << scale);
         timeScale = scale;
         buildMostlyCalmWorld(12);
         const std::vector<Planet> startBodies = planets;
-        const std::vector<BlackHole> startHoles = blackHoles;
-        setWorkerThreads(1);
-        for (int frame = 0; frame < 12; frame++) computeGravityAndUpdate();
-        const std::vector<Planet> oneBodies = planets;
-        const std::vector<BlackHole> oneHoles = blackHoles;
-        ASSERT_FALSE(oneHoles[7].active);
-        ASSERT_TRUE(oneBodies[3].destroyed) << "captured";
-        ASSERT_NE(std::bit_cast<std::uint64_t>(oneBodies[40].vx),
+        const std::string difference = oneThreadAgainstTwo([] { runFrames(12); });
+        EXPECT_FALSE(blackHoles[7].active);
+        EXPECT_TRUE(planets[3].destroyed) << "captured";
+        EXPECT_NE(std::bit_cast<std::uint64_t>(planets[40].vx),
                   std::bit_cast<std::uint64_t>(startBodies[40].vx))
             << "collided";
-
-        planets = startBodies;
-        blackHoles = startHoles;
-        setWorkerThreads(2);
-        for (int frame = 0; frame < 12; frame++) computeGravityAndUpdate();
-        ASSERT_EQ(firstDifference(oneBodies, oneHoles), "");
+        ASSERT_EQ(difference, "");
     }
 }
 
 TEST_F(GravityThreadsTest, ThreadedFramesMatchOneThreadBitForBit) {
-    if (std::thread::hardware_concurrency() < 2)
-        GTEST_SKIP() << "one core: the integrator never uses a second thread";
     const double timeScales[] = {0.01, 1, 50};
     std::mt19937_64 rng(424242);
     for (int world = 0; world < 60; world++) {
@@ -105,21 +83,68 @@ TEST_F(GravityThreadsTest, ThreadedFramesMatchOneThreadBitForBit) {
                 makeRandomWorld(rng, 50, 120);
             } while (planets.size() < 40 || blackHoles.size() < 60);
         }
-        const std::vector<Planet> startBodies = planets;
-        const std::vector<BlackHole> startHoles = blackHoles;
+        ASSERT_EQ(oneThreadAgainstTwo([] { runFrames(2); }), "") << "world " << world;
+    }
+}
 
-        setWorkerThreads(1);
-        computeGravityAndUpdate();
-        computeGravityAndUpdate();
-        const std::vector<Planet> oneBodies = planets;
-        const std::vector<BlackHole> oneHoles = blackHoles;
+// The prediction's counts over `frames` frames of the current world on two threads.
+PredictionCounts countPredictions(int frames) {
+    const ScopedWorkerThreads two(2);
+    resetPredictionCounts();
+    runFrames(frames);
+    return predictionCounts();
+}
 
-        planets = startBodies;
-        blackHoles = startHoles;
-        setWorkerThreads(2);
-        computeGravityAndUpdate();
-        computeGravityAndUpdate();
-        ASSERT_EQ(firstDifference(oneBodies, oneHoles), "") << "world " << world;
+// Where nothing collides, nothing is captured and no black hole goes out, every prediction
+// made is taken: if the inputs gathered and the inputs predicted stopped agreeing (an array not
+// copied, a source predicted wrongly), the second core's work would be thrown away unseen.
+TEST_F(GravityThreadsTest, CalmWorldTakesEveryPrediction) {
+    for (const double scale : {0.01, 1.0}) {
+        SCOPED_TRACE(testing::Message() << "time scale " << scale);
+        timeScale = scale;
+        buildRingWorld(5, 10);
+        const PredictionCounts counts = countPredictions(3);
+        // A helper thread held up by a busy machine lets a sub-step go without a prediction,
+        // but not every one of three frames.
+        EXPECT_GT(counts.made, 0);
+        EXPECT_EQ(counts.taken, counts.made);
+        EXPECT_EQ(counts.refused, 0);
+        for (const Planet& p : planets) ASSERT_FALSE(p.destroyed);
+    }
+}
+
+// A capture or a collision changes the inputs of the next sub-step after the prediction was
+// made: that prediction is refused, and the ones before it are still taken. A helper held up
+// by a busy machine may let the spoiled sub-step go without a prediction, so a world is played
+// a few times until one was made there.
+TEST_F(GravityThreadsTest, CaptureOrCollisionRefusesThePredictionItSpoils) {
+    struct Case {
+        const char* event;
+        int body;  // the body that is captured or collides
+    };
+    const Case cases[] = {{"capture", 3}, {"collision", 40}};
+    timeScale = 0.1;  // two hundred sub-steps a frame, short ones for the fast bodies
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        PredictionCounts counts;
+        for (int attempt = 0; attempt < 5 && counts.refused == 0; attempt++) {
+            buildMostlyCalmWorld(2);
+            blackHoles[7].mass = 500;  // no black hole goes out
+            // The other event's bodies at rest, far from everything.
+            if (c.body == 3) {
+                planets[40] = makeBody(sun.x - 150, sun.y - 160);
+                planets[41] = makeBody(sun.x - 150, sun.y - 180);
+            } else {
+                planets[3] = makeBody(sun.x - 50, sun.y - 170);
+            }
+            counts = countPredictions(2);
+            const Planet& p = planets[static_cast<std::size_t>(c.body)];
+            // Captured, or bounced back against its course.
+            ASSERT_TRUE(c.body == 3 ? p.destroyed : p.vx < 0) << "the event happened";
+        }
+        EXPECT_GE(counts.refused, 1);
+        EXPECT_GE(counts.taken, 1);
+        EXPECT_EQ(counts.made, counts.taken + counts.refused);
     }
 }
 

@@ -2,8 +2,6 @@
 // every instruction set compiled in and offered by this CPU, not only the one the program picks.
 #include "physics/kernels.h"
 
-#include <hwy/targets.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,32 +12,26 @@
 #include <utility>
 #include <vector>
 
+#include "physics/accelerations.h"
 #include "physics/collisions.h"
 #include "physics/gravity.h"
 #include "testing/bits.h"
 #include "testing/random_world.h"
 #include "testing/reference_physics.h"
+#include "testing/simd_targets.h"
 #include "testing/world_fixture.h"
 
 namespace {
 
-class KernelsTest : public WorldTest {
-   protected:
-    void TearDown() override {
-        hwy::SetSupportedTargetsForTest(0);
-        WorldTest::TearDown();
-    }
+using KernelsTest = WorldTest;
 
-    static void forEachTarget(const std::function<void(const char*)>& run) {
-        const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
-        ASSERT_FALSE(targets.empty());
-        for (const std::int64_t target : targets) {
-            hwy::SetSupportedTargetsForTest(target);
-            ASSERT_STREQ(simdTargetName(), hwy::TargetName(target));
-            run(hwy::TargetName(target));
-        }
-    }
-};
+// Runs `run` on every instruction set, checking first that the kernels really dispatch to it.
+void forEachTarget(const std::function<void(const char*)>& run) {
+    forEachSimdTarget([&run](const char* target) {
+        ASSERT_STREQ(simdTargetName(), target);
+        run(target);
+    });
+}
 
 // Index of the first body whose acceleration differs in its bit pattern (any not-a-number
 // matching any other, see sameValue), or -1.

@@ -3,12 +3,13 @@
 #include "platform/composite.h"
 
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include "testing/simd_targets.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ TEST(CompositeTest, CopiesExactlyTheMaskedPixelsOfTheBoxOnEveryInstructionSet) {
         {53, 7, {{0, 0, 52, 6}, {1, 1, 50, 5}, {17, 0, 31, 6}}},  // rows of odd length
     };
     std::mt19937 rng(2024);
-    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-        hwy::SetSupportedTargetsForTest(target);
+    forEachSimdTarget([&](const char* target) {
         for (const Case& c : cases) {
             const std::size_t size = static_cast<std::size_t>(c.width) * c.height;
             // Runs of free, covered and mixed pixels, as a trail layer has them.
@@ -64,13 +64,12 @@ TEST(CompositeTest, CopiesExactlyTheMaskedPixelsOfTheBoxOnEveryInstructionSet) {
                                 mask.data(), b.left, b.top, b.right, b.bottom);
                 const auto diff = std::mismatch(pixels.begin(), pixels.end(), expected.begin());
                 ASSERT_TRUE(diff.first == pixels.end())
-                    << hwy::TargetName(target) << ", " << c.width << " x " << c.height << ", box "
-                    << b.left << " " << b.top << " " << b.right << " " << b.bottom << ": pixel "
+                    << target << ", " << c.width << " x " << c.height << ", box " << b.left << " "
+                    << b.top << " " << b.right << " " << b.bottom << ": pixel "
                     << diff.first - pixels.begin();
             }
         }
-    }
-    hwy::SetSupportedTargetsForTest(0);
+    });
 }
 
 }  // namespace

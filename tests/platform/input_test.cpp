@@ -100,7 +100,6 @@ TEST(VirtualKeys, EnterAndTheShiftKeys) {
         EXPECT_TRUE(Keyboard{SDL_SCANCODE_RETURN}.has(VK_RETURN, numLock));
         EXPECT_TRUE(Keyboard{SDL_SCANCODE_RSHIFT}.has(VK_RSHIFT, numLock));
         EXPECT_FALSE(Keyboard{SDL_SCANCODE_LSHIFT}.has(VK_RSHIFT, numLock));
-        EXPECT_TRUE(Keyboard{SDL_SCANCODE_LSHIFT}.has(VK_LSHIFT, numLock));
         EXPECT_FALSE(Keyboard{SDL_SCANCODE_RSHIFT}.has(VK_LSHIFT, numLock));
         EXPECT_FALSE(Keyboard{SDL_SCANCODE_KP_8}.has(0x38, numLock));  // the keypad is no digit row
     }
