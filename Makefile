@@ -68,9 +68,10 @@ build-clang:
 	cmake --build build/clang-release -j $(JOBS)
 
 # The unit tests under ThreadSanitizer, with at least two worker threads; any report fails.
+UNIT_TESTS = platform_tests world_tests world_start_tests physics_tests render_tests app_tests
 build-tsan:
 	cmake --preset tsan -DQUILLMERE_WERROR=ON >/dev/null
-	cmake --build build/tsan -j $(JOBS)
+	cmake --build build/tsan -j $(JOBS) --target $(UNIT_TESTS)
 
 # Highway and GoogleTest are cross-built once from Debian's source packages (build/windows/deps);
 # the Windows programs and tests run under Wine in build/windows/wine.
