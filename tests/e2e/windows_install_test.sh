@@ -59,6 +59,9 @@ system_dlls_only() {  # every DLL the program imports is part of Windows: none s
     imports=$(x86_64-w64-mingw32-objdump -p "$instdir/quillmere.exe" | sed -n 's/^\tDLL Name: //p')
     [ -n "$imports" ] || return 1
     for dll in $imports; do
+        # API sets (api-ms-win-..., ext-ms-win-...) are names the Windows loader resolves itself;
+        # Wine has no files for them either.
+        case ${dll,,} in api-ms-win-* | ext-ms-win-*) continue ;; esac
         if [ -z "$(find "$drive/windows/system32" -maxdepth 1 -iname "$dll")" ]; then
             echo "  $dll is not a Windows DLL"
             return 1
