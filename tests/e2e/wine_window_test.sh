@@ -15,6 +15,8 @@ xmatch=$5
 xclose=$6
 work=$(mktemp -d)
 source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/../../tools/windows/wine-prefix.sh"
+quillmere_wine_prefix
 
 cleanup() {
     [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
@@ -103,10 +105,12 @@ SCENE="680x470+0+125"      # below the status lines and the pause banner, left o
 LEFT_SCENE="410x440+0+125" # the same left of the menu panel
 MINIMAP="101x80+690+10"    # the minimap's box above its label
 INFO1="400x14+10+10"       # the first status line: G, time speed, bodies
-RIGHT_SHIFT=62             # the right Shift's keycode (the key name would press the left one)
+RIGHT_SHIFT=Shift_R        # seen by Wine as the right Shift key
 
 # --- start-up --------------------------------------------------------------------------------
 printf '100 7\n' >"$work/answers"
+# Wine gives every program the display of the first one in the prefix: none may be left.
+wineserver -w || true
 "$wine_run" "$exe" <"$work/answers" >"$work/program.stdout" 2>"$work/program.stderr" &
 pid=$!
 wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^quillmere$' | head -n 1) || true
@@ -138,12 +142,17 @@ check "Enter and Escape: the initial system, paused, as Linux draws it" \
     tap 0.4 "$work/paused.png" "$SCENE" Return Escape
 check "the minimap as Linux draws it" shows "$work/paused.png" "$MINIMAP"
 
+# Right Shift with an arrow sets the time speed (and the arrow zooms as well); left Shift does
+# not count there.
+changed() { ! same_file "$1" "$2"; }
 grab "$work/info-50x.png" "$INFO1"
+press 0.15 Shift_L Right
+grab "$work/info-left-shift.png" "$INFO1"
+check "left Shift with Right leaves the time speed" same_file "$work/info-50x.png" "$work/info-left-shift.png"
 press 0.15 "$RIGHT_SHIFT" Right
-grab "$work/info-shift-right.png" "$INFO1"
+grab "$work/info-right-shift.png" "$INFO1"
 check "right Shift with Right changes the time speed" \
-    bash -c "! [ \"\$(compare -metric AE '$work/info-50x.png' '$work/info-shift-right.png' null: 2>&1)\" = 0 ]"
-check "right Shift with Right does not zoom" shows "$work/paused.png" "$SCENE"
+    changed "$work/info-50x.png" "$work/info-right-shift.png"
 check "Left zooms in to 0.1" hold_until 20 "$work/zoomed.png" "$SCENE" Left
 check "M brings the view back" tap 0.15 "$work/paused.png" "$SCENE" m
 
