@@ -52,10 +52,13 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
+# The answers as a Windows editor saves them: a byte-order mark (here on a line of its own, where
+# a mark taken for a word would shift both answers) and CR LF line ends.
+ANSWERS=$'\xEF\xBB\xBF\r\n200\r\n5\r\n'
 render() {  # render NAME SETTING...: the Linux program's headless picture of a state
     local name=$1
     shift
-    "$screenshot" "$work/$name.png" "$@" >/dev/null
+    "$screenshot" "$work/$name.png" G=200 planetCount=5 "$@" >/dev/null
 }
 shows_within() {  # shows_within SECONDS PICTURE REGION
     "$xmatch" "$wid" "$2" "$1" "$3" "$work/failed-$(basename "$2")"
@@ -108,7 +111,7 @@ INFO1="400x14+10+10"       # the first status line: G, time speed, bodies
 RIGHT_SHIFT=Shift_R        # seen by Wine as the right Shift key
 
 # --- start-up --------------------------------------------------------------------------------
-printf '100 7\n' >"$work/answers"
+printf '%s' "$ANSWERS" >"$work/answers"
 # Wine gives every program the display of the first one in the prefix: none may be left.
 wineserver -w || true
 "$wine_run" "$exe" <"$work/answers" >"$work/program.stdout" 2>"$work/program.stderr" &
@@ -138,7 +141,7 @@ render zoomed paused=1 mapScale=0.1
 render menu paused=1 menuOpen=1
 render placing paused=1 menuOpen=1 placingBlackHole=1
 render placed paused=1 menuOpen=1 placingBlackHole=1 blackHole=250,450
-check "Enter and Escape: the initial system, paused, as Linux draws it" \
+check "the answers from a file with a byte-order mark and CR LF: G 200, five planets, as Linux draws them" \
     tap 0.4 "$work/paused.png" "$SCENE" Return Escape
 check "the minimap as Linux draws it" shows "$work/paused.png" "$MINIMAP"
 

@@ -32,6 +32,11 @@ TEST(ReadWord, SplitsOnBlanksAndLineBreaks) {
         {"", {"", ""}},  // end of input before any word
         {"   ", {""}},
         {"last", {"last", ""}},  // a word ended by the end of input
+        // As a Windows editor saves a file: a byte-order mark and CR LF line ends.
+        {"\xEF\xBB\xBF"
+         "200\r\n12\r\n",
+         {"200", "12", ""}},
+        {"\xEF\xBB\xBF\r\n\r\n7\r\n", {"7", ""}},  // a mark on a line of its own
     };
     for (const Case& c : cases) {
         EXPECT_EQ(readAll(c.input, static_cast<int>(c.words.size())), c.words)
