@@ -45,17 +45,14 @@ static_assert(MAX_BODIES <= static_cast<int>(MAX_LAYER_BODIES));
 
 static constexpr std::size_t PIXELS = std::size_t{WIDTH} * HEIGHT;
 
-// A rebuild runs on up to this many threads, each drawing whole pieces of trails into an owner
-// layer of its own; the layers are merged by the highest index. Beyond a few threads the pass
-// is bound by reading the trails from memory.
-static constexpr int MAX_REBUILD_THREADS = 4;
-// Segments per piece of a rebuild: enough to make handing out a piece negligible, few enough
-// to share one long trail between the threads.
-static constexpr std::size_t PIECE_SEGMENTS = std::size_t{1} << 15;
 // Below this many segments in all a rebuild takes less time than waking a thread.
 static constexpr std::size_t THREADED_SEGMENTS = std::size_t{1} << 17;
 // Points are mapped to pixels in runs of this many.
 static constexpr std::size_t RUN = 512;
+
+int rebuildThreads(std::size_t segments) {
+    return segments < THREADED_SEGMENTS ? 1 : std::min(MAX_REBUILD_THREADS, workerThreads());
+}
 
 // One piece of a rebuild: the segments of body `index` that end at the joined points
 // first, first + step, ... below end.
@@ -268,14 +265,14 @@ static void rebuildLayer() {
     for (std::size_t i = 0; i < planets.size(); i++) {
         const std::size_t n = planets[i].trailX.size();
         const std::size_t step = stepFor(n);
-        const std::size_t pieceLength = PIECE_SEGMENTS * step;
+        const std::size_t pieceLength = REBUILD_PIECE_SEGMENTS * step;
         for (std::size_t j = step; j < n; j += pieceLength) {
             layer.pieces.push_back({i, j, std::min(n, j + pieceLength)});
         }
         segments += n > 1 ? (n - 1) / step : 0;
     }
-    const int threads = segments < THREADED_SEGMENTS ? 1 : MAX_REBUILD_THREADS;
-    for (int t = 1; t < std::min(threads, workerThreads()); t++) {
+    const int threads = rebuildThreads(segments);
+    for (int t = 1; t < threads; t++) {
         std::unique_ptr<std::uint8_t[]>& other = layer.threadOwner[static_cast<std::size_t>(t)];
         if (!other)
             other = std::make_unique<std::uint8_t[]>(PIXELS);  // zeroed

@@ -8,6 +8,8 @@
 // the vector conversion only ever sees values it converts exactly on every instruction set.
 #include "render/view_kernels.h"
 
+#include <bit>
+
 #include "platform/raster.h"
 #include "render/view.h"
 
@@ -38,6 +40,39 @@ HWY_INLINE hn::Vec<DI> pixelOf(D d, V v) {
     return hn::DemoteTo(DI(), v);
 }
 
+// Loads the `lanes` points from point k on; for step 2 their x are the even entries of
+// x[2k] .. x[2k + 2 lanes - 1] (`odd` false) or the odd entries of the same span starting one
+// entry earlier (`odd` true), which ends on the point itself rather than one beyond.
+HWY_INLINE void loadPoints(D d, const double* HWY_RESTRICT x, const double* HWY_RESTRICT y,
+                           std::size_t k, std::size_t step, bool odd, V& wx, V& wy) {
+    if (step == 1) {
+        wx = hn::LoadU(d, x + k);
+        wy = hn::LoadU(d, y + k);
+        return;
+    }
+    V evenX, evenY, oddX, oddY;
+    const std::size_t at = 2 * k - (odd ? 1 : 0);
+    hn::LoadInterleaved2(d, x + at, evenX, oddX);
+    hn::LoadInterleaved2(d, y + at, evenY, oddY);
+    wx = odd ? oddX : evenX;
+    wy = odd ? oddY : evenY;
+}
+
+// With step 2 the span of a vector reaches one entry beyond its last point, so a vector may
+// start only where that entry is still one of the points' neighbours: the points below this
+// many can be loaded whole vectors at a time.
+HWY_INLINE std::size_t wholeVectorPoints(std::size_t count, std::size_t step) {
+    return step == 1 ? count : (count > 0 ? count - 1 : 0);
+}
+
+static std::int32_t scalarPixelX(double wx, const ViewMapping& view) {
+    return toPixel((wx - SCREEN_CENTER_X) / view.mapScale + SCREEN_CENTER_X + view.offsetX);
+}
+
+static std::int32_t scalarPixelY(double wy, const ViewMapping& view) {
+    return toPixel((wy - SCREEN_CENTER_Y) / view.mapScale + SCREEN_CENTER_Y + view.offsetY);
+}
+
 static void mapToPixelsImpl(const double* HWY_RESTRICT x, const double* HWY_RESTRICT y,
                             std::size_t count, std::size_t step, const ViewMapping& view,
                             std::int32_t* HWY_RESTRICT px, std::int32_t* HWY_RESTRICT py) {
@@ -49,28 +84,13 @@ static void mapToPixelsImpl(const double* HWY_RESTRICT x, const double* HWY_REST
     const V centerY = hn::Set(d, SCREEN_CENTER_Y);
     const V offsetX = hn::Set(d, view.offsetX);
     const V offsetY = hn::Set(d, view.offsetY);
-    // Maps the `lanes` points from point k on; for step 2 their x are the even entries of
-    // x[2k] .. x[2k + 2 lanes - 1] (`odd` false) or the odd entries of the same span starting
-    // one entry earlier (`odd` true), which ends on the point itself rather than one beyond.
     const auto mapVector = [&](std::size_t k, bool odd) HWY_ATTR {
         V wx, wy;
-        if (step == 1) {
-            wx = hn::LoadU(d, x + k);
-            wy = hn::LoadU(d, y + k);
-        } else {
-            V evenX, evenY, oddX, oddY;
-            const std::size_t at = 2 * k - (odd ? 1 : 0);
-            hn::LoadInterleaved2(d, x + at, evenX, oddX);
-            hn::LoadInterleaved2(d, y + at, evenY, oddY);
-            wx = odd ? oddX : evenX;
-            wy = odd ? oddY : evenY;
-        }
+        loadPoints(d, x, y, k, step, odd, wx, wy);
         hn::StoreU(pixelOf(d, screenCoordinate(wx, centerX, scale, offsetX)), di, px + k);
         hn::StoreU(pixelOf(d, screenCoordinate(wy, centerY, scale, offsetY)), di, py + k);
     };
-    // With step 2 the span of a vector reaches one entry beyond its last point, so a vector
-    // may start only where that entry is still one of the points' neighbours.
-    const std::size_t full = step == 1 ? count : (count > 0 ? count - 1 : 0);
+    const std::size_t full = wholeVectorPoints(count, step);
     std::size_t k = 0;
     for (; k + lanes <= full; k += lanes) mapVector(k, false);
     if (k < count && count > lanes) {
@@ -80,11 +100,151 @@ static void mapToPixelsImpl(const double* HWY_RESTRICT x, const double* HWY_REST
         k = count;
     }
     for (; k < count; k++) {
-        const double wx = x[k * step];
-        const double wy = y[k * step];
-        px[k] = toPixel((wx - SCREEN_CENTER_X) / view.mapScale + SCREEN_CENTER_X + view.offsetX);
-        py[k] = toPixel((wy - SCREEN_CENTER_Y) / view.mapScale + SCREEN_CENTER_Y + view.offsetY);
+        px[k] = scalarPixelX(x[k * step], view);
+        py[k] = scalarPixelY(y[k * step], view);
     }
+}
+
+// The classification of a step looks at pixels clamped to the layer and a margin of two:
+// clamping never lengthens a step, and a step that clamping alone makes short has both ends
+// at least one pixel beyond the same edge.
+HWY_INLINE std::int32_t clampToMargin(std::int32_t v, std::int32_t size) {
+    return v < -2 ? -2 : (v > size + 1 ? size + 1 : v);
+}
+
+static bool scalarJump(const std::int32_t* px, const std::int32_t* py, std::size_t k,
+                       std::int32_t width, std::int32_t height) {
+    const std::int32_t dx = clampToMargin(px[k], width) - clampToMargin(px[k - 1], width);
+    const std::int32_t dy = clampToMargin(py[k], height) - clampToMargin(py[k - 1], height);
+    return dx < -1 || dx > 1 || dy < -1 || dy > 1;
+}
+
+static std::uint32_t scalarIndex(std::int32_t x, std::int32_t y, std::int32_t width,
+                                 std::int32_t height) {
+    if (x < 0 || x >= width || y < 0 || y >= height)
+        return static_cast<std::uint32_t>(width * height);
+    return static_cast<std::uint32_t>(y * width + x);
+}
+
+static std::size_t layerIndicesImpl(const std::int32_t* HWY_RESTRICT px,
+                                    const std::int32_t* HWY_RESTRICT py, std::size_t count,
+                                    std::int32_t width, std::int32_t height,
+                                    std::uint32_t* HWY_RESTRICT index,
+                                    std::uint32_t* HWY_RESTRICT jumps) {
+    const hn::ScalableTag<std::int32_t> di;
+    const hn::RebindToUnsigned<decltype(di)> du;
+    const std::size_t lanes = hn::Lanes(di);
+    const auto beforeLayer = hn::Set(di, -1);
+    const auto low = hn::Set(di, -2);
+    const auto highX = hn::Set(di, width + 1);
+    const auto highY = hn::Set(di, height + 1);
+    const auto widthV = hn::Set(di, width);
+    const auto heightV = hn::Set(di, height);
+    const auto beyond = hn::Set(di, width * height);
+    const auto one = hn::Set(di, 1);
+    std::size_t jumpCount = 0;
+    if (count == 0)
+        return 0;
+    index[0] = scalarIndex(px[0], py[0], width, height);
+    std::size_t k = 1;
+    for (; k + lanes <= count; k += lanes) {
+        const auto x = hn::LoadU(di, px + k);
+        const auto y = hn::LoadU(di, py + k);
+        const auto onLayer = hn::And(hn::And(hn::Gt(x, beforeLayer), hn::Lt(x, widthV)),
+                                     hn::And(hn::Gt(y, beforeLayer), hn::Lt(y, heightV)));
+        hn::StoreU(hn::BitCast(du, hn::IfThenElse(onLayer, hn::Add(hn::Mul(y, widthV), x), beyond)),
+                   du, index + k);
+        const auto dx = hn::Sub(hn::Min(hn::Max(x, low), highX),
+                                hn::Min(hn::Max(hn::LoadU(di, px + k - 1), low), highX));
+        const auto dy = hn::Sub(hn::Min(hn::Max(y, low), highY),
+                                hn::Min(hn::Max(hn::LoadU(di, py + k - 1), low), highY));
+        const auto jump = hn::Or(hn::Gt(hn::Abs(dx), one), hn::Gt(hn::Abs(dy), one));
+        if (!hn::AllFalse(di, jump)) {
+            // Rare in a dense trail; the lanes are looked at one by one.
+            for (std::size_t i = k; i < k + lanes; i++) {
+                if (scalarJump(px, py, i, width, height))
+                    jumps[jumpCount++] = static_cast<std::uint32_t>(i);
+            }
+        }
+    }
+    for (; k < count; k++) {
+        index[k] = scalarIndex(px[k], py[k], width, height);
+        if (scalarJump(px, py, k, width, height))
+            jumps[jumpCount++] = static_cast<std::uint32_t>(k);
+    }
+    return jumpCount;
+}
+
+using DU32 = hn::Rebind<std::uint32_t, D>;
+using DU64 = hn::RebindToUnsigned<D>;
+
+HWY_INLINE std::uint64_t sumOfLanes(DU64 du, hn::Vec<DU64> v) {
+    return hn::GetLane(hn::SumOfLanes(du, v));
+}
+
+static PointSums sumPixelsImpl(const double* HWY_RESTRICT x, const double* HWY_RESTRICT y,
+                               std::size_t count, std::size_t step, const ViewMapping& view) {
+    const D d;
+    const DU32 du32;
+    const DU64 du64;
+    const std::size_t lanes = hn::Lanes(d);
+    const V scale = hn::Set(d, view.mapScale);
+    const V centerX = hn::Set(d, SCREEN_CENTER_X);
+    const V centerY = hn::Set(d, SCREEN_CENTER_Y);
+    const V offsetX = hn::Set(d, view.offsetX);
+    const V offsetY = hn::Set(d, view.offsetY);
+    auto sumX = hn::Zero(du64);
+    auto sumY = hn::Zero(du64);
+    const std::size_t full = wholeVectorPoints(count, step);
+    std::size_t k = 0;
+    for (; k + lanes <= full; k += lanes) {
+        V wx, wy;
+        loadPoints(d, x, y, k, step, false, wx, wy);
+        const auto pixelX = pixelOf(d, screenCoordinate(wx, centerX, scale, offsetX));
+        const auto pixelY = pixelOf(d, screenCoordinate(wy, centerY, scale, offsetY));
+        sumX = hn::Add(sumX, hn::PromoteTo(du64, hn::BitCast(du32, pixelX)));
+        sumY = hn::Add(sumY, hn::PromoteTo(du64, hn::BitCast(du32, pixelY)));
+    }
+    PointSums sums{sumOfLanes(du64, sumX), sumOfLanes(du64, sumY)};
+    for (; k < count; k++) {
+        sums.x += static_cast<std::uint32_t>(scalarPixelX(x[k * step], view));
+        sums.y += static_cast<std::uint32_t>(scalarPixelY(y[k * step], view));
+    }
+    return sums;
+}
+
+static PointSums sumPointBitsImpl(const double* HWY_RESTRICT x, const double* HWY_RESTRICT y,
+                                  std::size_t count, std::size_t step) {
+    const D d;
+    const DU64 du64;
+    const std::size_t lanes = hn::Lanes(d);
+    auto sumX = hn::Zero(du64);
+    auto sumY = hn::Zero(du64);
+    std::size_t k = 0;
+    if (step == 1) {
+        for (; k + lanes <= count; k += lanes) {
+            sumX = hn::Add(sumX, hn::BitCast(du64, hn::LoadU(d, x + k)));
+            sumY = hn::Add(sumY, hn::BitCast(du64, hn::LoadU(d, y + k)));
+        }
+    } else if (lanes % 2 == 0 && count > 0) {
+        // Whole vectors of entries from an even one on, the odd entries masked out: reading
+        // them costs nothing more, since they share the cache lines of the points.
+        const auto even = hn::VecFromMask(
+            du64, hn::Eq(hn::And(hn::Iota(du64, 0), hn::Set(du64, 1)), hn::Zero(du64)));
+        const std::size_t entries = 2 * count - 1;
+        std::size_t e = 0;
+        for (; e + lanes <= entries; e += lanes) {
+            sumX = hn::Add(sumX, hn::And(hn::BitCast(du64, hn::LoadU(d, x + e)), even));
+            sumY = hn::Add(sumY, hn::And(hn::BitCast(du64, hn::LoadU(d, y + e)), even));
+        }
+        k = e / 2;
+    }
+    PointSums sums{sumOfLanes(du64, sumX), sumOfLanes(du64, sumY)};
+    for (; k < count; k++) {
+        sums.x += std::bit_cast<std::uint64_t>(x[k * step]);
+        sums.y += std::bit_cast<std::uint64_t>(y[k * step]);
+    }
+    return sums;
 }
 
 static std::int64_t viewTargetImpl() {
@@ -98,12 +258,31 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace quillmere {
 HWY_EXPORT(mapToPixelsImpl);
+HWY_EXPORT(sumPixelsImpl);
+HWY_EXPORT(layerIndicesImpl);
+HWY_EXPORT(sumPointBitsImpl);
 HWY_EXPORT(viewTargetImpl);
 }  // namespace quillmere
 
 void mapToPixels(const double* x, const double* y, std::size_t count, std::size_t step,
                  const ViewMapping& view, std::int32_t* px, std::int32_t* py) {
     HWY_DYNAMIC_DISPATCH(quillmere::mapToPixelsImpl)(x, y, count, step, view, px, py);
+}
+
+std::size_t layerIndices(const std::int32_t* px, const std::int32_t* py, std::size_t count,
+                         std::int32_t width, std::int32_t height, std::uint32_t* index,
+                         std::uint32_t* jumps) {
+    return HWY_DYNAMIC_DISPATCH(quillmere::layerIndicesImpl)(px, py, count, width, height, index,
+                                                             jumps);
+}
+
+PointSums sumPixels(const double* x, const double* y, std::size_t count, std::size_t step,
+                    const ViewMapping& view) {
+    return HWY_DYNAMIC_DISPATCH(quillmere::sumPixelsImpl)(x, y, count, step, view);
+}
+
+PointSums sumPointBits(const double* x, const double* y, std::size_t count, std::size_t step) {
+    return HWY_DYNAMIC_DISPATCH(quillmere::sumPointBitsImpl)(x, y, count, step);
 }
 
 const char* viewTargetName() {
