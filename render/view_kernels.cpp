@@ -15,6 +15,7 @@
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "render/view_kernels.cpp"
+#include <hwy/cache_control.h>
 #include <hwy/foreach_target.h>  // must precede highway.h
 #include <hwy/highway.h>
 
@@ -33,11 +34,52 @@ HWY_INLINE V screenCoordinate(V world, V center, V mapScale, V offset) {
 
 // toPixel: NaN to INT32_MIN, saturation at both ends of the 32-bit range, else truncation.
 HWY_INLINE hn::Vec<DI> pixelOf(D d, V v) {
-    const V lowest = hn::Set(d, -2147483648.0);
     const V highest = hn::Set(d, 2147483647.0);
+#if HWY_TARGET <= HWY_AVX3 || HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_SSE4 || \
+    HWY_TARGET == HWY_SSSE3
+    // x86 converts NaN and every value beyond the range to INT32_MIN, which is toPixel's answer
+    // for all of them but the values at or above INT32_MAX. The minimum keeps a NaN (its second
+    // operand is returned when either is NaN), so one instruction settles the rest.
+#if HWY_TARGET <= HWY_AVX3
+    return hn::Vec<DI>{_mm512_cvttpd_epi32(_mm512_min_pd(highest.raw, v.raw))};
+#elif HWY_TARGET == HWY_AVX2
+    return hn::Vec<DI>{_mm256_cvttpd_epi32(_mm256_min_pd(highest.raw, v.raw))};
+#else
+    return hn::Vec<DI>{_mm_cvttpd_epi32(_mm_min_pd(highest.raw, v.raw))};
+#endif
+#else
+    const V lowest = hn::Set(d, -2147483648.0);
     v = hn::IfThenElse(hn::IsNaN(v), lowest, v);
     v = hn::Min(hn::Max(v, lowest), highest);
     return hn::DemoteTo(DI(), v);
+#endif
+}
+
+// The view's constants, set once per call.
+struct Mapper {
+    V centerX, centerY, offsetX, offsetY, scale;
+
+    Mapper(D d, const ViewMapping& view)
+        : centerX(hn::Set(d, SCREEN_CENTER_X)),
+          centerY(hn::Set(d, SCREEN_CENTER_Y)),
+          offsetX(hn::Set(d, view.offsetX)),
+          offsetY(hn::Set(d, view.offsetY)),
+          scale(hn::Set(d, view.mapScale)) {}
+
+    HWY_INLINE void map(D d, V wx, V wy, hn::Vec<DI>& pixelX, hn::Vec<DI>& pixelY) const {
+        pixelX = pixelOf(d, screenCoordinate(wx, centerX, scale, offsetX));
+        pixelY = pixelOf(d, screenCoordinate(wy, centerY, scale, offsetY));
+    }
+};
+
+// Trails are read once per rebuild, far too much for any cache: the loads ask for the memory
+// this far ahead, so that it keeps arriving while the drawing between two runs of mapping
+// leaves the loads idle (the hardware's own prefetching looks only a little way ahead).
+constexpr std::size_t PREFETCH_DISTANCE = 1024;  // doubles: 8 KiB ahead in each array
+
+HWY_INLINE void prefetchAhead(const double* x, const double* y) {
+    hwy::Prefetch(x + PREFETCH_DISTANCE);
+    hwy::Prefetch(y + PREFETCH_DISTANCE);
 }
 
 // Loads the `lanes` points from point k on; for step 2 their x are the even entries of
@@ -45,6 +87,7 @@ HWY_INLINE hn::Vec<DI> pixelOf(D d, V v) {
 // entry earlier (`odd` true), which ends on the point itself rather than one beyond.
 HWY_INLINE void loadPoints(D d, const double* HWY_RESTRICT x, const double* HWY_RESTRICT y,
                            std::size_t k, std::size_t step, bool odd, V& wx, V& wy) {
+    prefetchAhead(x + k * step, y + k * step);
     if (step == 1) {
         wx = hn::LoadU(d, x + k);
         wy = hn::LoadU(d, y + k);
@@ -79,16 +122,14 @@ static void mapToPixelsImpl(const double* HWY_RESTRICT x, const double* HWY_REST
     const D d;
     const DI di;
     const std::size_t lanes = hn::Lanes(d);
-    const V scale = hn::Set(d, view.mapScale);
-    const V centerX = hn::Set(d, SCREEN_CENTER_X);
-    const V centerY = hn::Set(d, SCREEN_CENTER_Y);
-    const V offsetX = hn::Set(d, view.offsetX);
-    const V offsetY = hn::Set(d, view.offsetY);
+    const Mapper mapper(d, view);
     const auto mapVector = [&](std::size_t k, bool odd) HWY_ATTR {
         V wx, wy;
         loadPoints(d, x, y, k, step, odd, wx, wy);
-        hn::StoreU(pixelOf(d, screenCoordinate(wx, centerX, scale, offsetX)), di, px + k);
-        hn::StoreU(pixelOf(d, screenCoordinate(wy, centerY, scale, offsetY)), di, py + k);
+        hn::Vec<DI> pixelX, pixelY;
+        mapper.map(d, wx, wy, pixelX, pixelY);
+        hn::StoreU(pixelX, di, px + k);
+        hn::StoreU(pixelY, di, py + k);
     };
     const std::size_t full = wholeVectorPoints(count, step);
     std::size_t k = 0;
@@ -134,12 +175,12 @@ static std::size_t layerIndicesImpl(const std::int32_t* HWY_RESTRICT px,
     const hn::ScalableTag<std::int32_t> di;
     const hn::RebindToUnsigned<decltype(di)> du;
     const std::size_t lanes = hn::Lanes(di);
-    const auto beforeLayer = hn::Set(di, -1);
     const auto low = hn::Set(di, -2);
     const auto highX = hn::Set(di, width + 1);
     const auto highY = hn::Set(di, height + 1);
     const auto widthV = hn::Set(di, width);
-    const auto heightV = hn::Set(di, height);
+    const auto widthU = hn::Set(du, static_cast<std::uint32_t>(width));
+    const auto heightU = hn::Set(du, static_cast<std::uint32_t>(height));
     const auto beyond = hn::Set(di, width * height);
     const auto one = hn::Set(di, 1);
     std::size_t jumpCount = 0;
@@ -150,15 +191,16 @@ static std::size_t layerIndicesImpl(const std::int32_t* HWY_RESTRICT px,
     for (; k + lanes <= count; k += lanes) {
         const auto x = hn::LoadU(di, px + k);
         const auto y = hn::LoadU(di, py + k);
-        const auto onLayer = hn::And(hn::And(hn::Gt(x, beforeLayer), hn::Lt(x, widthV)),
-                                     hn::And(hn::Gt(y, beforeLayer), hn::Lt(y, heightV)));
+        // A negative coordinate is a large unsigned one: one comparison per axis.
+        const auto onLayer = hn::RebindMask(
+            di, hn::And(hn::Lt(hn::BitCast(du, x), widthU), hn::Lt(hn::BitCast(du, y), heightU)));
         hn::StoreU(hn::BitCast(du, hn::IfThenElse(onLayer, hn::Add(hn::Mul(y, widthV), x), beyond)),
                    du, index + k);
         const auto dx = hn::Sub(hn::Min(hn::Max(x, low), highX),
                                 hn::Min(hn::Max(hn::LoadU(di, px + k - 1), low), highX));
         const auto dy = hn::Sub(hn::Min(hn::Max(y, low), highY),
                                 hn::Min(hn::Max(hn::LoadU(di, py + k - 1), low), highY));
-        const auto jump = hn::Or(hn::Gt(hn::Abs(dx), one), hn::Gt(hn::Abs(dy), one));
+        const auto jump = hn::Gt(hn::Max(hn::Abs(dx), hn::Abs(dy)), one);
         if (!hn::AllFalse(di, jump)) {
             // Rare in a dense trail; the lanes are looked at one by one.
             for (std::size_t i = k; i < k + lanes; i++) {
@@ -188,11 +230,7 @@ static PointSums sumPixelsImpl(const double* HWY_RESTRICT x, const double* HWY_R
     const DU32 du32;
     const DU64 du64;
     const std::size_t lanes = hn::Lanes(d);
-    const V scale = hn::Set(d, view.mapScale);
-    const V centerX = hn::Set(d, SCREEN_CENTER_X);
-    const V centerY = hn::Set(d, SCREEN_CENTER_Y);
-    const V offsetX = hn::Set(d, view.offsetX);
-    const V offsetY = hn::Set(d, view.offsetY);
+    const Mapper mapper(d, view);
     auto sumX = hn::Zero(du64);
     auto sumY = hn::Zero(du64);
     const std::size_t full = wholeVectorPoints(count, step);
@@ -200,8 +238,8 @@ static PointSums sumPixelsImpl(const double* HWY_RESTRICT x, const double* HWY_R
     for (; k + lanes <= full; k += lanes) {
         V wx, wy;
         loadPoints(d, x, y, k, step, false, wx, wy);
-        const auto pixelX = pixelOf(d, screenCoordinate(wx, centerX, scale, offsetX));
-        const auto pixelY = pixelOf(d, screenCoordinate(wy, centerY, scale, offsetY));
+        hn::Vec<DI> pixelX, pixelY;
+        mapper.map(d, wx, wy, pixelX, pixelY);
         sumX = hn::Add(sumX, hn::PromoteTo(du64, hn::BitCast(du32, pixelX)));
         sumY = hn::Add(sumY, hn::PromoteTo(du64, hn::BitCast(du32, pixelY)));
     }
@@ -223,6 +261,7 @@ static PointSums sumPointBitsImpl(const double* HWY_RESTRICT x, const double* HW
     std::size_t k = 0;
     if (step == 1) {
         for (; k + lanes <= count; k += lanes) {
+            prefetchAhead(x + k, y + k);
             sumX = hn::Add(sumX, hn::BitCast(du64, hn::LoadU(d, x + k)));
             sumY = hn::Add(sumY, hn::BitCast(du64, hn::LoadU(d, y + k)));
         }
@@ -234,6 +273,7 @@ static PointSums sumPointBitsImpl(const double* HWY_RESTRICT x, const double* HW
         const std::size_t entries = 2 * count - 1;
         std::size_t e = 0;
         for (; e + lanes <= entries; e += lanes) {
+            prefetchAhead(x + e, y + e);
             sumX = hn::Add(sumX, hn::And(hn::BitCast(du64, hn::LoadU(d, x + e)), even));
             sumY = hn::Add(sumY, hn::And(hn::BitCast(du64, hn::LoadU(d, y + e)), even));
         }
