@@ -45,7 +45,7 @@ PointSums runFloor(bool map) {
     pass.view = {mapScale, viewOffsetX, viewOffsetY};
     pass.pieces.clear();
     pass.sums.fill(PointSums{0, 0});
-    std::size_t points = 0;
+    std::size_t segments = 0;  // counted as a rebuild counts them, to choose as many threads
     for (std::size_t i = 0; i < planets.size(); i++) {
         const std::size_t n = planets[i].trailX.size();
         if (n <= 1)
@@ -54,9 +54,9 @@ PointSums runFloor(bool map) {
         for (std::size_t k = 0; k < joined; k += REBUILD_PIECE_SEGMENTS) {
             pass.pieces.push_back({i, k, std::min(REBUILD_PIECE_SEGMENTS, joined - k)});
         }
-        points += joined;
+        segments += joined - 1;
     }
-    runChunks(static_cast<int>(pass.pieces.size()), rebuildThreads(points), runPiece, &pass);
+    runChunks(static_cast<int>(pass.pieces.size()), rebuildThreads(segments), runPiece, &pass);
     PointSums total{0, 0};
     for (const PointSums& s : pass.sums) {
         total.x += s.x;

@@ -3,9 +3,14 @@
 //
 // Exactness: worldToScreen computes (x - 400) / mapScale + 400 + viewOffsetX from left to right,
 // each operation correctly rounded; the vector code does the same operations in the same order
-// (no fused multiply-add: -ffp-contract=off, and MulAdd is never called). The truncation
-// first settles what toPixel settles by comparison (NaN, values beyond the 32-bit range), so
-// the vector conversion only ever sees values it converts exactly on every instruction set.
+// (no fused multiply-add: -ffp-contract=off, and MulAdd is never called). The truncation gives
+// what toPixel gives for NaN and values beyond the 32-bit range: on x86 the conversion itself
+// returns INT32_MIN for them and only the values at or above INT32_MAX are clamped first;
+// elsewhere they are all settled by comparison before the conversion sees them.
+//
+// The same file holds the rest of what a trail rebuild does to every point in vector code (where
+// its pixel lies in the owner layer, which segments need a line walk) and the floors the
+// rebuild is measured against.
 #include "render/view_kernels.h"
 
 #include <bit>
