@@ -195,17 +195,15 @@ TEST_F(ViewKernelsTest, LayerIndicesListEveryStepThatCanCrossTheLayer) {
             for (int round = 0; round < 20; round++) {
                 std::vector<std::int32_t> px(count), py(count);
                 for (std::size_t k = 0; k < count; k++) {
-                    // Mostly small steps, as along a trail, else anywhere.
+                    // Mostly small steps, as along a trail, else anywhere; a pixel at the end
+                    // of the range stays put rather than step beyond it.
                     const bool walk = k > 0 && rng() % 3 != 0;
-                    px[k] = walk ? px[k - 1] + static_cast<std::int32_t>(rng() % 5) - 2
-                                 : coordinate(width);
-                    py[k] = walk ? py[k - 1] + static_cast<std::int32_t>(rng() % 5) - 2
-                                 : coordinate(height);
-                    if (walk && (px[k - 1] > INT32_MAX - 2 || px[k - 1] < INT32_MIN + 2 ||
-                                 py[k - 1] > INT32_MAX - 2 || py[k - 1] < INT32_MIN + 2)) {
-                        px[k] = px[k - 1];
-                        py[k] = py[k - 1];
-                    }
+                    const auto near = [&](std::int32_t from) {
+                        const bool end = from > INT32_MAX - 2 || from < INT32_MIN + 2;
+                        return end ? from : from + static_cast<std::int32_t>(rng() % 5) - 2;
+                    };
+                    px[k] = walk ? near(px[k - 1]) : coordinate(width);
+                    py[k] = walk ? near(py[k - 1]) : coordinate(height);
                 }
                 std::vector<std::uint32_t> index(count), jumps(count);
                 const std::size_t listed = layerIndices(px.data(), py.data(), count, width, height,
