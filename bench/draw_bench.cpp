@@ -1,14 +1,18 @@
 // Cost of drawing one frame headless, as trails grow: the trail layer in its steady state
 // (view unchanged, one new point per body per frame), with the view changing every frame (the
 // layer rebuilt from all trails, on every core), and the straightforward pass for comparison;
-// beside them the floor of a rebuild, the mapping of every joined point alone.
+// beside the rebuild its floors: every joined point mapped to its pixel, or only read, as fast
+// as vectors and the same threads allow.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/raster.h"
 #include "render/scene.h"
+#include "render/trail_floor.h"
 #include "render/trails.h"
 #include "render/view.h"
 #include "testing/headless.h"
@@ -31,10 +35,28 @@ void orbitPoint(int i, std::size_t k, double& x, double& y) {
     y = 300 + r * breathing * std::sin(angle);
 }
 
+// The bodies of the last world built, kept between benchmarks: ten million points per body take
+// a while to compute.
+std::vector<Planet> keptBodies;
+std::size_t keptPoints = 0;
+
 void buildWorld(std::size_t points) {
     resetWorldGlobals();
     G = 1000;
     initSun();
+    if (keptPoints == points && keptBodies.size() == BODIES) {
+        planets = std::move(keptBodies);
+        for (int i = 0; i < BODIES; i++) {
+            Planet& p = planets[i];
+            p.trailX.resize(points);  // drops what earlier runs appended, keeps the room
+            p.trailY.resize(points);
+            orbitPoint(i, points, p.x, p.y);
+        }
+        return;
+    }
+    keptBodies.clear();
+    keptBodies.shrink_to_fit();
+    keptPoints = 0;
     planets.resize(BODIES);
     for (int i = 0; i < BODIES; i++) {
         Planet& p = planets[i];
@@ -51,6 +73,13 @@ void buildWorld(std::size_t points) {
         }
         orbitPoint(i, points, p.x, p.y);
     }
+}
+
+// Keeps the world for the next benchmark of the same size and resets the globals.
+void keepWorld(std::size_t points) {
+    keptBodies = std::move(planets);
+    keptPoints = points;
+    resetWorldGlobals();
 }
 
 // One physics frame's worth of trail: every body moves on and records its position.
@@ -79,7 +108,7 @@ void runFrames(benchmark::State& state, bool layer, bool viewChanging) {
         benchmark::ClobberMemory();
     }
     useTrailLayer(true);
-    resetWorldGlobals();
+    keepWorld(points);
 }
 
 void DrawFrame(benchmark::State& state) {
@@ -92,33 +121,30 @@ void DrawFrameStraightforward(benchmark::State& state) {
     runFrames(state, false, true);
 }
 
-// The work no trail pass can skip when the view changes: every joined point of the world of
-// DrawFrameViewChanging read once, mapped as the scene maps it and truncated to its pixel, the
-// pixels summed into a checksum. One thread, the plain scalar loop.
+// The work no rebuild can skip when the view changes: every joined point of the world of
+// DrawFrameViewChanging read once, mapped as the scene maps it and truncated to its pixel (the
+// pixels summed), in vector code on as many threads as the rebuild.
 void TrailMapFloor(benchmark::State& state) {
     const auto points = static_cast<std::size_t>(state.range(0));
     buildWorld(points);
-    std::uint64_t checksum = 0;
     int frame = 0;
     for (auto _ : state) {
         appendPoints();
         viewOffsetX = (++frame % 2) ? 1 : 0;
-        for (const Planet& p : planets) {
-            const std::size_t n = p.trailX.size();
-            const auto step = static_cast<std::size_t>(trailStep(n));
-            const double* tx = p.trailX.data();
-            const double* ty = p.trailY.data();
-            std::uint32_t sumX = 0, sumY = 0;
-            for (std::size_t j = 0; j < n; j += step) {
-                const ScreenPoint s = worldToScreen(tx[j], ty[j]);
-                sumX += static_cast<std::uint32_t>(toPixel(s.x));
-                sumY += static_cast<std::uint32_t>(toPixel(s.y));
-            }
-            checksum += sumX + (std::uint64_t{sumY} << 32);
-        }
-        benchmark::DoNotOptimize(checksum);
+        benchmark::DoNotOptimize(trailPixelSums());
     }
-    resetWorldGlobals();
+    keepWorld(points);
+}
+
+// The same points only read, not mapped: what the memory alone costs.
+void TrailReadFloor(benchmark::State& state) {
+    const auto points = static_cast<std::size_t>(state.range(0));
+    buildWorld(points);
+    for (auto _ : state) {
+        appendPoints();
+        benchmark::DoNotOptimize(trailPointSums());
+    }
+    keepWorld(points);
 }
 
 // The default seven planets just after start-up, before any trail point exists.
@@ -138,7 +164,13 @@ void DrawFrameDefaultSystem(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(DrawFrame)->Arg(0)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+// A rebuild beside its floors, a size at a time, so that each world is built once: ten million
+// points per body are 8 GB.
 BENCHMARK(DrawFrameViewChanging)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TrailMapFloor)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TrailReadFloor)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawFrameStraightforward)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawFrameViewChanging)->Arg(10000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TrailMapFloor)->Arg(10000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TrailReadFloor)->Arg(10000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawFrameDefaultSystem)->Unit(benchmark::kMicrosecond);

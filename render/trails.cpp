@@ -45,17 +45,14 @@ static_assert(MAX_BODIES <= static_cast<int>(MAX_LAYER_BODIES));
 
 static constexpr std::size_t PIXELS = std::size_t{WIDTH} * HEIGHT;
 
-// A rebuild runs on up to this many threads, each drawing whole pieces of trails into an owner
-// layer of its own; the layers are merged by the highest index. Beyond a few threads the pass
-// is bound by reading the trails from memory.
-static constexpr int MAX_REBUILD_THREADS = 4;
-// Segments per piece of a rebuild: enough to make handing out a piece negligible, few enough
-// to share one long trail between the threads.
-static constexpr std::size_t PIECE_SEGMENTS = std::size_t{1} << 15;
 // Below this many segments in all a rebuild takes less time than waking a thread.
 static constexpr std::size_t THREADED_SEGMENTS = std::size_t{1} << 17;
-// Points are mapped to pixels in runs of this many.
+// Points are mapped to pixels in runs of this many segments.
 static constexpr std::size_t RUN = 512;
+
+int rebuildThreads(std::size_t segments) {
+    return segments < THREADED_SEGMENTS ? 1 : std::min(MAX_REBUILD_THREADS, workerThreads());
+}
 
 // One piece of a rebuild: the segments of body `index` that end at the joined points
 // first, first + step, ... below end.
@@ -63,8 +60,12 @@ struct Piece {
     std::size_t index, first, end;
 };
 
+// Every owner layer has one byte beyond its pixels, which points off the surface are painted
+// into, so that painting the points of a run needs no test.
+static constexpr std::size_t OWNER_BYTES = PIXELS + 1;
+
 struct TrailLayer {
-    std::vector<std::uint8_t> owner = std::vector<std::uint8_t>(PIXELS);
+    std::vector<std::uint8_t> owner = std::vector<std::uint8_t>(OWNER_BYTES);
     // The other threads' owner layers during a rebuild; all 0 between rebuilds.
     std::array<std::unique_ptr<std::uint8_t[]>, MAX_REBUILD_THREADS> threadOwner;
     std::array<bool, MAX_REBUILD_THREADS> threadDrew{};
@@ -165,85 +166,124 @@ static void clearLayer() {
     layer.rowHi = -1;
 }
 
-// Draws into `owner` the segments of body `index` that end at the joined points j, j + step, ...
-// below `end` (j a multiple of the step, at least one step), as `line` would paint them. On a
-// rebuild a thread draws its pieces in increasing index order, so the later body simply
-// overwrites and the colours are filled in afterwards; when growing, a pixel keeps the higher
-// of its owners and takes that owner's colour at once.
-template <bool GROW>
-static void drawSegments(const Planet& p, std::size_t index, std::size_t j, std::size_t end,
-                         std::uint8_t* const owner) {
-    const std::size_t step = stepFor(p.trailX.size());
-    const std::uint8_t id = static_cast<std::uint8_t>(index + 1);
-    const std::uint32_t rgb = layer.ownerRgb[id];
-    std::uint32_t* const color = layer.color.data();
-    int rowLo = layer.rowLo;
-    int rowHi = layer.rowHi;
-    const auto paint = [&](std::int64_t x, std::int64_t y) {
-        const std::int64_t k = y * WIDTH + x;
-        if (!GROW) {
-            owner[k] = id;
-        } else if (owner[k] < id) {
+// A run of joined points mapped to pixels: entry 0 is the point where the run's first segment
+// starts, entry k the end of its k-th segment; `index` holds each pixel's place in the layer
+// (OWNER_BYTES - 1 for one off the surface) and `jumps` the segments whose line is more than
+// its two ends.
+struct PixelRun {
+    std::int32_t px[RUN + 1];
+    std::int32_t py[RUN + 1];
+    std::uint32_t index[RUN + 1];
+    std::uint32_t jumps[RUN];
+    std::size_t count;  // points, the start included
+    std::size_t jumpCount;
+};
+
+// Maps `count` joined points from point `from` on.
+static void mapRun(const Planet& p, std::size_t from, std::size_t count, std::size_t step,
+                   const ViewMapping& view, PixelRun& run) {
+    mapToPixels(p.trailX.data() + from, p.trailY.data() + from, count, step, view, run.px, run.py);
+    run.count = count;
+    run.jumpCount = layerIndices(run.px, run.py, count, WIDTH, HEIGHT, run.index, run.jumps);
+}
+
+// How a rebuild paints: a thread draws its pieces in increasing body order, so a later body
+// simply overwrites, and the colours are filled in once all are drawn.
+struct RebuildPaint {
+    std::uint8_t* owner;
+    std::uint8_t id;
+    void pixel(std::size_t k) const { owner[k] = id; }
+    void rows(std::int64_t, std::int64_t) const {}  // found afterwards by the repaint
+};
+
+// How new segments of a grown trail are painted: a pixel keeps the higher of its owners and
+// takes that owner's colour at once, and the rows holding owned pixels are kept up to date.
+struct GrowPaint {
+    std::uint8_t* owner;
+    std::uint32_t* color;
+    std::uint8_t id;
+    std::uint32_t rgb;
+    int rowLo, rowHi;
+    void pixel(std::size_t k) {
+        if (owner[k] < id) {
             owner[k] = id;
             color[k] = rgb;
         }
-    };
-    const auto paintRows = [&](std::int32_t lo, std::int32_t hi) {
-        if (GROW) {
-            // Rows a rebuild needs are found afterwards; keeping them here slows its hot loop.
-            if (lo < rowLo)
-                rowLo = lo < 0 ? 0 : lo;
-            if (hi > rowHi)
-                rowHi = hi >= HEIGHT ? HEIGHT - 1 : hi;
-        }
-    };
-    const ClipRect clip{0, 0, WIDTH - 1, HEIGHT - 1};
-    const ViewMapping view{mapScale, viewOffsetX, viewOffsetY};
-    const double* const tx = p.trailX.data();
-    const double* const ty = p.trailY.data();
-    std::int32_t px[RUN];
-    std::int32_t py[RUN];
+    }
+    void rows(std::int64_t lo, std::int64_t hi) {
+        if (lo < rowLo)
+            rowLo = lo < 0 ? 0 : static_cast<int>(lo);
+        if (hi > rowHi)
+            rowHi = hi >= HEIGHT ? HEIGHT - 1 : static_cast<int>(hi);
+    }
+};
 
-    // The start of the first segment is painted here; every later segment starts where the one
-    // before it ended, which that one painted.
-    const std::size_t from = j - step;
-    mapToPixels(tx + from, ty + from, 1, step, view, px, py);
-    std::int32_t ax = px[0], ay = py[0];
-    if (static_cast<std::uint32_t>(ax) < WIDTH && static_cast<std::uint32_t>(ay) < HEIGHT) {
-        paint(ax, ay);
-        paintRows(ay, ay);
+// Paints every point of the run on its pixel: all that a segment to a neighbouring pixel, or to
+// the same one, paints (dense trails are almost all such segments). Points off the surface go
+// to the spare byte.
+static void paintPoints(const PixelRun& run, RebuildPaint& paint) {
+    // In locals: a byte stored may alias anything, so members would be read again every time.
+    std::uint8_t* const owner = paint.owner;
+    const std::uint8_t id = paint.id;
+    const std::uint32_t* const index = run.index;
+    const std::size_t count = run.count;
+    // Four at a time, two indices to a load: the loop's own bookkeeping costs as much as a
+    // store.
+    std::size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        std::uint64_t a, b;
+        std::memcpy(&a, index + k, sizeof a);
+        std::memcpy(&b, index + k + 2, sizeof b);
+        owner[static_cast<std::uint32_t>(a)] = id;
+        owner[a >> 32] = id;
+        owner[static_cast<std::uint32_t>(b)] = id;
+        owner[b >> 32] = id;
     }
-    while (j < end) {
-        const std::size_t count = std::min(RUN, (end - j + step - 1) / step);
-        mapToPixels(tx + j, ty + j, count, step, view, px, py);
-        for (std::size_t k = 0; k < count; k++) {
-            const std::int32_t bx = px[k], by = py[k];
-            const std::int64_t dx = std::int64_t{bx} - ax;
-            const std::int64_t dy = std::int64_t{by} - ay;
-            if (static_cast<std::uint64_t>(dx + 1) <= 2 &&
-                static_cast<std::uint64_t>(dy + 1) <= 2) {
-                // A step to a neighbouring pixel, or none: the line is its two ends, and the
-                // first is painted already (dense trails are almost all such steps).
-                if (static_cast<std::uint32_t>(bx) < WIDTH &&
-                    static_cast<std::uint32_t>(by) < HEIGHT) {
-                    paint(bx, by);
-                    paintRows(by, by);
-                }
-            } else {
-                const LineWalk w = beginLineWalk(ax, ay, bx, by, clip);
-                if (w.count > 0) {
-                    walkLine(w, paint);
-                    paintRows(std::min(ay, by), std::max(ay, by));
-                }
-            }
-            ax = bx;
-            ay = by;
+    for (; k < count; k++) owner[index[k]] = id;
+}
+
+static void paintPoints(const PixelRun& run, GrowPaint& paint) {
+    for (std::size_t k = 0; k < run.count; k++) {
+        const std::uint32_t at = run.index[k];
+        if (at < PIXELS) {
+            paint.pixel(at);
+            paint.rows(at / WIDTH, at / WIDTH);
         }
-        j += count * step;
     }
-    if (GROW) {
-        layer.rowLo = rowLo;
-        layer.rowHi = rowHi;
+}
+
+// Walks the lines of the segments that reach beyond their ends' neighbourhood, as `line` does.
+template <class Paint>
+static void walkJumps(const PixelRun& run, Paint& paint) {
+    const ClipRect clip{0, 0, WIDTH - 1, HEIGHT - 1};
+    for (std::size_t n = 0; n < run.jumpCount; n++) {
+        const std::uint32_t k = run.jumps[n];
+        const std::int32_t ax = run.px[k - 1], ay = run.py[k - 1];
+        const std::int32_t bx = run.px[k], by = run.py[k];
+        const LineWalk w = beginLineWalk(ax, ay, bx, by, clip);
+        if (w.count > 0) {
+            walkLine(w, [&paint](std::int64_t x, std::int64_t y) {
+                paint.pixel(static_cast<std::size_t>(y * WIDTH + x));
+            });
+            paint.rows(std::min(ay, by), std::max(ay, by));
+        }
+    }
+}
+
+// Draws the segments of `p` that end at the joined points j, j + step, ... below `end` (j a
+// multiple of the step, at least one step), as `line` would paint them, a run at a time.
+// Within a run the order of the pixels does not matter: they all belong to the same body.
+template <class Paint>
+static void drawSegments(const Planet& p, std::size_t j, std::size_t end, Paint& paint) {
+    const std::size_t step = stepFor(p.trailX.size());
+    const ViewMapping view{mapScale, viewOffsetX, viewOffsetY};
+    PixelRun run;
+    // Each run starts on the last point of the run before, mapped and painted once more.
+    for (std::size_t from = j - step; from + step < end; from += RUN * step) {
+        const std::size_t segments = std::min(RUN, (end - from - 1) / step);
+        mapRun(p, from, segments + 1, step, view, run);
+        paintPoints(run, paint);
+        walkJumps(run, paint);
     }
 }
 
@@ -258,7 +298,8 @@ static void drawPiece(void* /*context*/, int chunk, int thread) {
                                     ? layer.owner.data()
                                     : layer.threadOwner[static_cast<std::size_t>(thread)].get();
     layer.threadDrew[static_cast<std::size_t>(thread)] = true;
-    drawSegments<false>(planets[piece.index], piece.index, piece.first, piece.end, owner);
+    RebuildPaint paint{owner, static_cast<std::uint8_t>(piece.index + 1)};
+    drawSegments(planets[piece.index], piece.first, piece.end, paint);
 }
 
 // Draws every trail anew into the cleared owner layer, in pieces spread over the threads.
@@ -268,17 +309,17 @@ static void rebuildLayer() {
     for (std::size_t i = 0; i < planets.size(); i++) {
         const std::size_t n = planets[i].trailX.size();
         const std::size_t step = stepFor(n);
-        const std::size_t pieceLength = PIECE_SEGMENTS * step;
+        const std::size_t pieceLength = REBUILD_PIECE_SEGMENTS * step;
         for (std::size_t j = step; j < n; j += pieceLength) {
             layer.pieces.push_back({i, j, std::min(n, j + pieceLength)});
         }
         segments += n > 1 ? (n - 1) / step : 0;
     }
-    const int threads = segments < THREADED_SEGMENTS ? 1 : MAX_REBUILD_THREADS;
-    for (int t = 1; t < std::min(threads, workerThreads()); t++) {
+    const int threads = rebuildThreads(segments);
+    for (int t = 1; t < threads; t++) {
         std::unique_ptr<std::uint8_t[]>& other = layer.threadOwner[static_cast<std::size_t>(t)];
         if (!other)
-            other = std::make_unique<std::uint8_t[]>(PIXELS);  // zeroed
+            other = std::make_unique<std::uint8_t[]>(OWNER_BYTES);  // zeroed
     }
     layer.threadDrew.fill(false);
     runChunks(static_cast<int>(layer.pieces.size()), threads, drawPiece, nullptr);
@@ -365,8 +406,14 @@ static void updateLayer() {
             const Planet& p = planets[i];
             const std::size_t n = p.trailX.size();
             const std::size_t j = firstSegmentEnd(layer.drawn[i].size, stepFor(n));
-            if (j < n)
-                drawSegments<true>(p, i, j, n, layer.owner.data());
+            if (j >= n)
+                continue;
+            const auto id = static_cast<std::uint8_t>(i + 1);
+            GrowPaint paint{layer.owner.data(), layer.color.data(), id,
+                            layer.ownerRgb[id], layer.rowLo,        layer.rowHi};
+            drawSegments(p, j, n, paint);
+            layer.rowLo = paint.rowLo;
+            layer.rowHi = paint.rowHi;
         }
     }
     for (std::size_t i = 0; i < planets.size(); i++) remember(i);

@@ -9,6 +9,16 @@
 
 #include <cstddef>
 
+// A rebuild of the layer cuts the trails into pieces of this many segments and spreads them over
+// up to this many threads, each drawing into an owner layer of its own; beyond a few threads
+// the pass is bound by reading the trails from memory.
+inline constexpr std::size_t REBUILD_PIECE_SEGMENTS = std::size_t{1} << 15;
+inline constexpr int MAX_REBUILD_THREADS = 4;
+
+// The threads a rebuild of this many segments in all runs on: one when waking a helper would
+// cost more than it saves, otherwise every core up to MAX_REBUILD_THREADS.
+int rebuildThreads(std::size_t segments);
+
 // How far apart the joined points of a trail of this many points lie: 1 (every point) up to
 // 50000 points, 2 (every second point) above.
 int trailStep(std::size_t trailSize);

@@ -1,6 +1,8 @@
 // The view mapping for runs of many points at once (the trail layer maps millions per frame),
 // in vector code dispatched at run time like the physics kernels. Every pixel equals the one
-// worldToScreen followed by toPixel gives, bit for bit.
+// worldToScreen followed by toPixel gives, bit for bit. Beside it, the other per-point steps of
+// a trail rebuild (where pixels lie in the layer, which segments need a line walk) and the sums
+// its floors compute.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +19,32 @@ struct ViewMapping {
 // px[k] and py[k]. step is 1 or 2; only the points named are read.
 void mapToPixels(const double* x, const double* y, std::size_t count, std::size_t step,
                  const ViewMapping& view, std::int32_t* px, std::int32_t* py);
+
+// For a layer of width × height pixels: where the pixels (px[k], py[k]), k in [0, count), lie
+// in it, and which steps from one to the next need a line walk. index[k] is py[k] × width +
+// px[k] for a pixel on the layer and width × height (one beyond it) for any other. Every k in
+// [1, count) whose pixel lies more than one column or row from pixel k - 1 is listed in `jumps`,
+// in increasing order, unless both lie beyond the same edge of the layer, where no pixel of the
+// line between them can fall on it; so the line of any step not listed is its two ends. Returns
+// the length of the list. width × height + 2 must fit in an int32_t.
+std::size_t layerIndices(const std::int32_t* px, const std::int32_t* py, std::size_t count,
+                         std::int32_t width, std::int32_t height, std::uint32_t* index,
+                         std::uint32_t* jumps);
+
+// Sums over the points (x[k * step], y[k * step]), k in [0, count), each sum in 64 bits.
+struct PointSums {
+    std::uint64_t x;
+    std::uint64_t y;
+};
+
+// The sums of the pixels mapToPixels writes for the same points, each pixel coordinate taken as
+// a 32-bit unsigned value: the work of mapping a run without keeping its pixels.
+PointSums sumPixels(const double* x, const double* y, std::size_t count, std::size_t step,
+                    const ViewMapping& view);
+
+// The sums of the points' bits (a double's 64 bits as an unsigned value): the work of reading
+// the run and nothing more.
+PointSums sumPointBits(const double* x, const double* y, std::size_t count, std::size_t step);
 
 // Name of the instruction set mapToPixels dispatches to on this CPU.
 const char* viewTargetName();

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <vector>
@@ -113,6 +115,122 @@ TEST_F(ViewKernelsTest, PixelsEqualTheScalarMappingOnEveryInstructionSet) {
                         ASSERT_EQ(py[k], toPixel(s.y))
                             << hwy::TargetName(target) << ", scale " << mapScale << ", step "
                             << step << ", count " << count << ", y " << y[k * step];
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The sums of a run against the scalar mapping and plain reads, at every count around the
+// width of a vector and for both steps, on the edge values of the conversion.
+TEST_F(ViewKernelsTest, SumsEqualTheScalarLoopOnEveryInstructionSet) {
+    std::vector<double> values = edgeValues();
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> near(-300, 1100);
+    for (int k = 0; k < 200; k++) values.push_back(near(rng));
+    const ViewMapping views[] = {{1, 0, 0}, {0.37, 12.5, -40.25}, {3e-10, 0, 0}};
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (const ViewMapping& v : views) {
+            mapScale = v.mapScale;
+            viewOffsetX = v.offsetX;
+            viewOffsetY = v.offsetY;
+            for (const std::size_t step : {1u, 2u}) {
+                for (std::size_t count = 0; count <= 40; count++) {
+                    const std::size_t length = count == 0 ? 0 : (count - 1) * step + 1;
+                    std::vector<double> x(length), y(length);
+                    for (std::size_t k = 0; k < length; k++) {
+                        x[k] = values[(k * 7 + count) % values.size()];
+                        y[k] = values[(k * 13 + 5) % values.size()];
+                    }
+                    PointSums pixels{0, 0}, bits{0, 0};
+                    for (std::size_t k = 0; k < count; k++) {
+                        const ScreenPoint s = worldToScreen(x[k * step], y[k * step]);
+                        pixels.x += static_cast<std::uint32_t>(toPixel(s.x));
+                        pixels.y += static_cast<std::uint32_t>(toPixel(s.y));
+                        bits.x += std::bit_cast<std::uint64_t>(x[k * step]);
+                        bits.y += std::bit_cast<std::uint64_t>(y[k * step]);
+                    }
+                    SCOPED_TRACE(testing::Message()
+                                 << hwy::TargetName(target) << ", scale " << v.mapScale << ", step "
+                                 << step << ", count " << count);
+                    const PointSums mapped = sumPixels(x.data(), y.data(), count, step, v);
+                    EXPECT_EQ(mapped.x, pixels.x);
+                    EXPECT_EQ(mapped.y, pixels.y);
+                    const PointSums read = sumPointBits(x.data(), y.data(), count, step);
+                    EXPECT_EQ(read.x, bits.x);
+                    EXPECT_EQ(read.y, bits.y);
+                }
+            }
+        }
+    }
+}
+
+// Where pixels lie in a layer and which steps need a line walk, against the contract: the
+// index of every pixel, every listed step longer than one pixel, and every longer step left
+// out lying wholly beyond one edge. Pixels cluster about the layer's edges and reach the ends
+// of the 32-bit range, where a difference no longer fits in 32 bits.
+TEST_F(ViewKernelsTest, LayerIndicesListEveryStepThatCanCrossTheLayer) {
+    constexpr std::int32_t width = 37, height = 23;
+    const std::int32_t extremes[] = {INT32_MIN, INT32_MIN + 1, -1000, INT32_MAX - 1, INT32_MAX};
+    std::mt19937 rng(3);
+    const auto coordinate = [&](std::int32_t size) {
+        const std::uint32_t kind = rng() % 16;
+        if (kind == 0)
+            return extremes[rng() % 5];
+        if (kind < 6)  // about an edge
+            return static_cast<std::int32_t>(rng() % 7) - 3 + (kind % 2 == 0 ? 0 : size);
+        if (kind < 8)
+            return static_cast<std::int32_t>(rng() % (3 * size)) - size;
+        return static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(size));
+    };
+    const auto beyondOneEdge = [](std::int64_t a, std::int64_t b, std::int64_t size) {
+        return (a < 0 && b < 0) || (a >= size && b >= size);
+    };
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (const std::size_t count : {0u, 1u, 2u, 5u, 16u, 17u, 33u, 513u}) {
+            SCOPED_TRACE(testing::Message() << hwy::TargetName(target) << ", count " << count);
+            for (int round = 0; round < 20; round++) {
+                std::vector<std::int32_t> px(count), py(count);
+                for (std::size_t k = 0; k < count; k++) {
+                    // Mostly small steps, as along a trail, else anywhere; a pixel at the end
+                    // of the range stays put rather than step beyond it.
+                    const bool walk = k > 0 && rng() % 3 != 0;
+                    const auto near = [&](std::int32_t from) {
+                        const bool end = from > INT32_MAX - 2 || from < INT32_MIN + 2;
+                        return end ? from : from + static_cast<std::int32_t>(rng() % 5) - 2;
+                    };
+                    px[k] = walk ? near(px[k - 1]) : coordinate(width);
+                    py[k] = walk ? near(py[k - 1]) : coordinate(height);
+                }
+                std::vector<std::uint32_t> index(count), jumps(count);
+                const std::size_t listed = layerIndices(px.data(), py.data(), count, width, height,
+                                                        index.data(), jumps.data());
+                std::vector<bool> isListed(count);
+                for (std::size_t n = 0; n < listed; n++) {
+                    ASSERT_TRUE(jumps[n] >= 1 && jumps[n] < count);
+                    ASSERT_TRUE(n == 0 || jumps[n] > jumps[n - 1]);
+                    isListed[jumps[n]] = true;
+                }
+                for (std::size_t k = 0; k < count; k++) {
+                    const bool on = px[k] >= 0 && px[k] < width && py[k] >= 0 && py[k] < height;
+                    ASSERT_EQ(index[k], on ? static_cast<std::uint32_t>(py[k] * width + px[k])
+                                           : std::uint32_t{width * height})
+                        << "pixel " << px[k] << ", " << py[k];
+                    if (k == 0)
+                        continue;
+                    const std::int64_t ax = px[k - 1], ay = py[k - 1], bx = px[k], by = py[k];
+                    const bool longer = std::abs(bx - ax) > 1 || std::abs(by - ay) > 1;
+                    const bool outside =
+                        beyondOneEdge(ax, bx, width) || beyondOneEdge(ay, by, height);
+                    if (isListed[k]) {
+                        ASSERT_TRUE(longer)
+                            << "listed: " << ax << "," << ay << " to " << bx << "," << by;
+                    } else {
+                        ASSERT_TRUE(!longer || outside)
+                            << "left out: " << ax << "," << ay << " to " << bx << "," << by;
                     }
                 }
             }
