@@ -20,10 +20,11 @@ jobs=${JOBS:-$(nproc)}
 # one GoogleTest; "" where it is not installed (then the newest source apt knows).
 installed_version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || true; }
 declare -A source_version=([highway]=$(installed_version libhwy-dev)
-                           [googletest]=$(installed_version libgtest-dev))
+                           [googletest]=$(installed_version libgtest-dev)
+                           [benchmark]=$(installed_version libbenchmark-dev))
 stamp() { echo "$prefix/share/quillmere-deps/$1"; }
 needed=()
-for package in highway googletest; do
+for package in highway googletest benchmark; do
     want=${source_version[$package]}
     have=$(cat "$(stamp "$package")" 2>/dev/null || true)
     if [ -z "$have" ] || { [ -n "$want" ] && [ "$have" != "$want" ]; }; then
@@ -108,9 +109,14 @@ for package in "${needed[@]}"; do
         # -O2: the framework's speed does not matter, and -O3 takes twice as long to build.
         googletest) cross_build googletest "$tree" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON \
                         "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" ;;
+        # The library alone, for the benchmarks run under Wine. Debian reads no version from git:
+        # 0.0.0 makes it take the one the project declares.
+        benchmark) cross_build benchmark "$tree" -DBENCHMARK_ENABLE_TESTING=OFF \
+                       -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
+                       -DBENCHMARK_ENABLE_INSTALL=ON -DGIT_VERSION=0.0.0 ;;
     esac
     version=${source_version[$package]:-$(basename "$tree")}
     echo "$version" >"$(stamp "$package")"
 done
-echo "Highway and GoogleTest for Windows ready in $prefix after $SECONDS s"
+echo "Highway, GoogleTest and Google Benchmark for Windows ready in $prefix after $SECONDS s"
 rm -rf "$src" "$apt_dir"
