@@ -170,16 +170,10 @@ DD quotient(double a, double b) {
     return div(DD{a, 0}, DD{b, 0});
 }
 
-}  // namespace
-
-double portableSin(double x) {
-    if (!std::isfinite(x) || std::fabs(x) > MAX_REDUCED)
-        return std::sin(x);
-    if (x == 0)
-        return x;  // keeps the sign of zero
-    int quadrant = 0;
-    const DD r = reduce(x, quadrant);
-    switch (quadrant) {
+// The sine of x, where r = x - k pi / 2 and quadrant = k mod 4 (reduce): sin, cos, -sin, -cos
+// of r in turn. The cosine is the sine a quadrant on.
+double sinOfQuadrant(DD r, int quadrant) {
+    switch (quadrant % 4) {
         case 0:
             return sinReduced(r).hi;
         case 1:
@@ -191,21 +185,24 @@ double portableSin(double x) {
     }
 }
 
+}  // namespace
+
+double portableSin(double x) {
+    if (!std::isfinite(x) || std::fabs(x) > MAX_REDUCED)
+        return std::sin(x);
+    if (x == 0)
+        return x;  // keeps the sign of zero
+    int quadrant = 0;
+    const DD r = reduce(x, quadrant);
+    return sinOfQuadrant(r, quadrant);
+}
+
 double portableCos(double x) {
     if (!std::isfinite(x) || std::fabs(x) > MAX_REDUCED)
         return std::cos(x);
     int quadrant = 0;
     const DD r = reduce(x, quadrant);
-    switch (quadrant) {
-        case 0:
-            return cosReduced(r).hi;
-        case 1:
-            return -sinReduced(r).hi;
-        case 2:
-            return -cosReduced(r).hi;
-        default:
-            return sinReduced(r).hi;
-    }
+    return sinOfQuadrant(r, quadrant + 1);
 }
 
 double portableAtan2(double y, double x) {

@@ -3,14 +3,6 @@
 // can be moved, resized or closed) whatever the program's loop is doing; the program's thread
 // reads the key state, the cursor and the foreground window, and draws each frame into the
 // client area itself.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -25,6 +17,7 @@
 #include "platform/fatal.h"
 #include "platform/surface.h"
 #include "platform/windows/unicode.h"
+#include "platform/windows/windows_api.h"
 
 namespace {
 

@@ -4,13 +4,9 @@
 // a file as UTF-8.
 #include "platform/console.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include "platform/core/words.h"
 #include "platform/windows/unicode.h"
+#include "platform/windows/windows_api.h"
 
 namespace {
 

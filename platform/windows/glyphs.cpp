@@ -1,15 +1,7 @@
 // Text on Windows through GDI: the face asked for ("宋体" on every Chinese and most other
 // installs), else another face with Chinese glyphs; one font per cell height with its em equal
 // to the cell, each string drawn on its opaque box in a memory bitmap.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include "platform/core/glyphs.h"
-
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +13,7 @@
 
 #include "platform/fatal.h"
 #include "platform/windows/unicode.h"
+#include "platform/windows/windows_api.h"
 
 namespace {
 

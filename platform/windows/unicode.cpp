@@ -2,10 +2,7 @@
 // become U+FFFD.
 #include "platform/windows/unicode.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows/windows_api.h"
 
 std::wstring toUtf16(const std::string& utf8) {
     if (utf8.empty())

@@ -17,34 +17,8 @@ installed=${6:-}
 work=$(mktemp -d)
 source "$(dirname "$0")/checks.sh"
 
-cleanup() {
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
-    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
-    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-    if [ "$failures" -eq 0 ]; then
-        rm -rf "$work"
-    else
-        echo "pictures of the failures (failed-*.png) and the references are kept in $work"
-    fi
-}
-trap cleanup EXIT
-trap 'exit 143' TERM
-trap 'exit 130' INT
-
-# A display number nobody uses; the screen is large enough for an enlarged window.
-for n in $(seq 91 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        display=$n
-        break
-    fi
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY=":$display"
-for _ in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
+source "$(dirname "$0")/xserver.sh"
+start_xserver 91 140
 
 # --- helpers -------------------------------------------------------------------------------
 shot() {  # shot FILE: the window's client area
@@ -177,12 +151,7 @@ PANEL_SUN="300x14+440+375"    # the menu's Sun radius line (no planet selected)
 PANEL_HOLES="300x14+440+401"  # the menu's black-hole count line (no planet selected)
 
 # --- the window as the window manager sees it -----------------------------------------------
-"$xwm" >"$work/xwm.log" 2>&1 &
-wm=$!
-for _ in $(seq 50); do
-    grep -q ready "$work/xwm.log" && break
-    sleep 0.1
-done
+start_wm "$xwm"
 
 start "$bin" $'100 7\n' program
 check "the window opens" [ -n "$wid" ]

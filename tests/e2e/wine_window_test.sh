@@ -18,39 +18,9 @@ source "$(dirname "$0")/checks.sh"
 source "$(dirname "$0")/../../tools/windows/wine-prefix.sh"
 quillmere_wine_prefix
 
-cleanup() {
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true
-    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null || true
-    [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-    if [ "$failures" -eq 0 ]; then
-        rm -rf "$work"
-    else
-        echo "pictures of the failures (failed-*.png) and the references are kept in $work"
-    fi
-}
-trap cleanup EXIT
-trap 'exit 143' TERM
-trap 'exit 130' INT
-
-for n in $(seq 141 190); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        display=$n
-        break
-    fi
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY=":$display"
-for _ in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
-"$xwm" >"$work/xwm.log" 2>&1 &
-wm=$!
-for _ in $(seq 50); do
-    grep -q ready "$work/xwm.log" && break
-    sleep 0.1
-done
+source "$(dirname "$0")/xserver.sh"
+start_xserver 141 190
+start_wm "$xwm"
 
 # The answers as a Windows editor saves them: a byte-order mark (here on a line of its own, where
 # a mark taken for a word would shift both answers) and CR LF line ends.

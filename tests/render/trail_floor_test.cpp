@@ -50,35 +50,33 @@ void buildTrails() {
     }
 }
 
-PointSums scalarPixelSums() {
+// `add(sums, x, y)` for every joined point of every trail, in the rebuild's steps.
+template <class Add>
+PointSums sumJoinedPoints(Add add) {
     PointSums sums{0, 0};
     for (const Planet& p : planets) {
         const std::size_t n = p.trailX.size();
         if (n <= 1)
             continue;
         const std::size_t step = static_cast<std::size_t>(trailStep(n));
-        for (std::size_t j = 0; j < n; j += step) {
-            const ScreenPoint s = worldToScreen(p.trailX[j], p.trailY[j]);
-            sums.x += static_cast<std::uint32_t>(toPixel(s.x));
-            sums.y += static_cast<std::uint32_t>(toPixel(s.y));
-        }
+        for (std::size_t j = 0; j < n; j += step) add(sums, p.trailX[j], p.trailY[j]);
     }
     return sums;
 }
 
+PointSums scalarPixelSums() {
+    return sumJoinedPoints([](PointSums& sums, double x, double y) {
+        const ScreenPoint s = worldToScreen(x, y);
+        sums.x += static_cast<std::uint32_t>(toPixel(s.x));
+        sums.y += static_cast<std::uint32_t>(toPixel(s.y));
+    });
+}
+
 PointSums scalarPointSums() {
-    PointSums sums{0, 0};
-    for (const Planet& p : planets) {
-        const std::size_t n = p.trailX.size();
-        if (n <= 1)
-            continue;
-        const std::size_t step = static_cast<std::size_t>(trailStep(n));
-        for (std::size_t j = 0; j < n; j += step) {
-            sums.x += std::bit_cast<std::uint64_t>(p.trailX[j]);
-            sums.y += std::bit_cast<std::uint64_t>(p.trailY[j]);
-        }
-    }
-    return sums;
+    return sumJoinedPoints([](PointSums& sums, double x, double y) {
+        sums.x += std::bit_cast<std::uint64_t>(x);
+        sums.y += std::bit_cast<std::uint64_t>(y);
+    });
 }
 
 TEST_F(TrailFloorTest, ReadsAndMapsEveryJoinedPointOnEveryInstructionSet) {
