@@ -15,11 +15,21 @@ bool blank(char c) {
 }
 
 // The next blank-separated word from `pos` on, as a user would read the input; empty at the end.
+// Byte-order marks (EF BB BF) at the start of a word are not part of it, and a word made of
+// nothing else is skipped: a file saved by a Windows editor begins with one.
 std::string nextWord(const std::string& text, std::size_t& pos) {
-    while (pos < text.size() && blank(text[pos])) pos++;
-    const std::size_t start = pos;
-    while (pos < text.size() && !blank(text[pos])) pos++;
-    return text.substr(start, pos - start);
+    const std::string mark = "\xEF\xBB\xBF";
+    for (;;) {
+        while (pos < text.size() && blank(text[pos])) pos++;
+        if (pos == text.size())
+            return {};
+        std::size_t start = pos;
+        while (pos < text.size() && !blank(text[pos])) pos++;
+        while (pos - start >= mark.size() && text.compare(start, mark.size(), mark) == 0)
+            start += mark.size();
+        if (start < pos)
+            return text.substr(start, pos - start);
+    }
 }
 
 void require(bool holds, const char* what) {
