@@ -19,6 +19,11 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
+// GCC, optimising, takes the malloc inside this replacement for the pairing it checks and calls
+// the free below mismatched; these two functions are that pairing.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* p) noexcept {
     std::free(p);
 }
