@@ -10,9 +10,11 @@ test_packages=(clang-format libgtest-dev libbenchmark-dev xvfb xdotool imagemagi
                clang libclang-rt-14-dev)
 # The Windows build: the cross-compiler, Wine to run and test it, NSIS and zip to package it,
 # ImageMagick for its icon, dpkg-dev to unpack the libraries' source packages (their versions
-# are those of the Linux development packages) and Xvfb for the programs that open a window.
+# are those of the Linux development packages), Xvfb for the programs that open a window and
+# xdotool and the X utilities for the window test.
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 nsis zip imagemagick
-                  dpkg-dev xvfb xauth fonts-arphic-uming libhwy-dev libgtest-dev)
+                  dpkg-dev xvfb xauth xdotool x11-utils fonts-arphic-uming libhwy-dev
+                  libgtest-dev)
 
 case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;

@@ -137,6 +137,13 @@ running() {
     return 1
 }
 check "the installed program still runs 3 s after the answers" running
+# Ended through Wine, the program lets xvfb-run stop its X server, which removes its lock and
+# socket: killed, they would stay in /tmp and take one display number more on every run.
+wineserver -k
+for _ in $(seq 50); do
+    kill -0 "$program" 2>/dev/null || break
+    sleep 0.1
+done
 {
     kill -KILL -- "-$program"
     wait "$program"
