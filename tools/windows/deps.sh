@@ -69,15 +69,21 @@ if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then
 fi
 echo "Fetching the sources of ${needed[*]} through apt"
 "${apt[@]}" update >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
-requests=()
+# apt-get source unpacks each package with dpkg-source, Debian's patches applied. A mirror keeps
+# only the newest version of a suite: where the installed version has gone from it, the newest
+# source stands in (the stamp still names the installed version, so it is not fetched again).
 for package in "${needed[@]}"; do
-    requests+=("$package${source_version[$package]:+=${source_version[$package]}}")
+    want=${source_version[$package]}
+    if [ -n "$want" ] && (cd "$src" && "${apt[@]}" source "$package=$want") >>"$work/apt.log" 2>&1
+    then
+        continue
+    fi
+    [ -n "$want" ] && echo "The source of $package $want is gone from the archive: taking the newest"
+    (cd "$src" && "${apt[@]}" source "$package") >>"$work/apt.log" 2>&1 || {
+        cat "$work/apt.log" >&2
+        exit 1
+    }
 done
-# apt-get source unpacks each package with dpkg-source, Debian's patches applied.
-(cd "$src" && "${apt[@]}" source "${requests[@]}") >>"$work/apt.log" 2>&1 || {
-    cat "$work/apt.log" >&2
-    exit 1
-}
 
 # --- building them ------------------------------------------------------------------------------
 unpacked() { find "$src" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n 1; }
