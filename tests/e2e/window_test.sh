@@ -18,6 +18,7 @@ work=$(mktemp -d)
 source "$(dirname "$0")/checks.sh"
 
 source "$(dirname "$0")/xserver.sh"
+source "$(dirname "$0")/keys.sh"
 start_xserver 91 140
 
 # --- helpers -------------------------------------------------------------------------------
@@ -65,35 +66,6 @@ shows_within() {  # shows_within SECONDS PICTURE [REGION]
     "$xmatch" "$wid" "$2" "$1" "${3:-}" "$work/failed-$failed_picture.png"
 }
 shows() { shows_within 5 "$@"; }  # shows PICTURE [REGION]
-press() {  # press HOLD-SECONDS KEY...: hold keys down together, as a person does
-    local hold=$1
-    shift
-    # One xdotool for both, so a busy machine cannot stretch the hold by starting a second.
-    xdotool keydown "$@" sleep "$hold" keyup "$@"
-    sleep 0.3
-}
-# The program polls keys, so a press shorter than a turn can pass unseen when the machine is
-# busy; a short press whose effect does not show is repeated, at most three times. A key that
-# acts twice shows something else and fails.
-tap() {  # tap HOLD PICTURE REGION KEY...: press the keys until the window shows PICTURE
-    local hold=$1 picture=$2 region=$3
-    shift 3
-    for _ in 1 2 3; do
-        press "$hold" "$@"
-        shows_within 3 "$picture" "$region" && return 0
-    done
-    return 1
-}
-# Holds the keys until the window shows PICTURE (in REGION, or whole), at most SECONDS.
-hold_until() {  # hold_until SECONDS PICTURE REGION KEY...
-    local seconds=$1 picture=$2 region=$3 found=0
-    shift 3
-    xdotool keydown "$@"
-    shows_within "$seconds" "$picture" "$region" || found=1
-    xdotool keyup "$@"
-    sleep 0.3
-    return $found
-}
 click() {  # click X Y: a left click at client coordinates
     xdotool mousemove --window "$wid" "$1" "$2" sleep 0.1 mousedown 1 sleep 0.15 mouseup 1
     sleep 0.4

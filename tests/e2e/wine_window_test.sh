@@ -19,6 +19,7 @@ source "$(dirname "$0")/../../tools/windows/wine-prefix.sh"
 quillmere_wine_prefix
 
 source "$(dirname "$0")/xserver.sh"
+source "$(dirname "$0")/keys.sh"
 start_xserver 141 190
 start_wm "$xwm"
 
@@ -34,31 +35,8 @@ shows_within() {  # shows_within SECONDS PICTURE REGION
     "$xmatch" "$wid" "$2" "$1" "$3" "$work/failed-$(basename "$2")"
 }
 shows() { shows_within 5 "$@"; }
-# Under Wine the key state is the focused window's: the window is focused before every key.
-press() {  # press HOLD-SECONDS KEY...
-    local hold=$1
-    shift
-    xdotool windowfocus --sync "$wid" keydown "$@" sleep "$hold" keyup "$@"
-    sleep 0.3
-}
-tap() {  # tap HOLD PICTURE REGION KEY...: press until the window shows PICTURE in REGION
-    local hold=$1 picture=$2 region=$3
-    shift 3
-    for _ in 1 2 3; do
-        press "$hold" "$@"
-        shows_within 3 "$picture" "$region" && return 0
-    done
-    return 1
-}
-hold_until() {  # hold_until SECONDS PICTURE REGION KEY...
-    local seconds=$1 picture=$2 region=$3 found=0
-    shift 3
-    xdotool windowfocus --sync "$wid" keydown "$@"
-    shows_within "$seconds" "$picture" "$region" || found=1
-    xdotool keyup "$@"
-    sleep 0.3
-    return $found
-}
+# Under Wine the key state is the focused window's: the window is focused before every key
+# and click.
 # A click is held for a tenth of a second: a shorter one can fall between two polls.
 click_until() {  # click_until PICTURE REGION X Y
     for _ in 1 2 3; do
@@ -87,6 +65,7 @@ wineserver -w || true
 "$wine_run" "$exe" <"$work/answers" >"$work/program.stdout" 2>"$work/program.stderr" &
 pid=$!
 wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^quillmere$' | head -n 1) || true
+key_focus=(windowfocus --sync "$wid")
 check "the window opens" [ -n "$wid" ]
 if [ -z "$wid" ]; then
     cat "$work/program.stderr"
