@@ -179,14 +179,6 @@ struct PixelRun {
     std::size_t jumpCount;
 };
 
-// Maps `count` joined points from point `from` on.
-static void mapRun(const Planet& p, std::size_t from, std::size_t count, std::size_t step,
-                   const ViewMapping& view, PixelRun& run) {
-    mapToPixels(p.trailX.data() + from, p.trailY.data() + from, count, step, view, run.px, run.py);
-    run.count = count;
-    run.jumpCount = layerIndices(run.px, run.py, count, WIDTH, HEIGHT, run.index, run.jumps);
-}
-
 // How a rebuild paints: a thread draws its pieces in increasing body order, so a later body
 // simply overwrites, and the colours are filled in once all are drawn.
 struct RebuildPaint {
@@ -252,6 +244,31 @@ static void paintPoints(const PixelRun& run, GrowPaint& paint) {
     }
 }
 
+// Maps the `count` joined points from point `from` on and paints them; the steps that need a
+// line walk are left in the run's list of jumps. A rebuild's run that lies wholly on the surface,
+// as nearly all of a dense trail's do, is painted while its steps are looked at.
+static void mapAndPaint(const Planet& p, std::size_t from, std::size_t count, std::size_t step,
+                        const ViewMapping& view, PixelRun& run, RebuildPaint& paint) {
+    const double* const x = p.trailX.data() + from;
+    const double* const y = p.trailY.data() + from;
+    run.count = count;
+    if (mapToLayer(x, y, count, step, view, WIDTH, HEIGHT, run.px, run.py, run.index)) {
+        run.jumpCount =
+            paintRun(run.index, run.px, run.py, count, paint.owner, paint.id, run.jumps);
+        return;
+    }
+    run.jumpCount = layerIndices(run.px, run.py, count, WIDTH, HEIGHT, run.index, run.jumps);
+    paintPoints(run, paint);
+}
+
+static void mapAndPaint(const Planet& p, std::size_t from, std::size_t count, std::size_t step,
+                        const ViewMapping& view, PixelRun& run, GrowPaint& paint) {
+    mapToPixels(p.trailX.data() + from, p.trailY.data() + from, count, step, view, run.px, run.py);
+    run.count = count;
+    run.jumpCount = layerIndices(run.px, run.py, count, WIDTH, HEIGHT, run.index, run.jumps);
+    paintPoints(run, paint);
+}
+
 // Walks the lines of the segments that reach beyond their ends' neighbourhood, as `line` does.
 template <class Paint>
 static void walkJumps(const PixelRun& run, Paint& paint) {
@@ -281,8 +298,7 @@ static void drawSegments(const Planet& p, std::size_t j, std::size_t end, Paint&
     // Each run starts on the last point of the run before, mapped and painted once more.
     for (std::size_t from = j - step; from + step < end; from += RUN * step) {
         const std::size_t segments = std::min(RUN, (end - from - 1) / step);
-        mapRun(p, from, segments + 1, step, view, run);
-        paintPoints(run, paint);
+        mapAndPaint(p, from, segments + 1, step, view, run, paint);
         walkJumps(run, paint);
     }
 }

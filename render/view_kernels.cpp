@@ -32,6 +32,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 using D = hn::ScalableTag<double>;
 using V = hn::Vec<D>;
 using DI = hn::Rebind<std::int32_t, D>;
+using DU32 = hn::Rebind<std::uint32_t, D>;
 
 HWY_INLINE V screenCoordinate(V world, V center, V mapScale, V offset) {
     return hn::Add(hn::Add(hn::Div(hn::Sub(world, center), mapScale), center), offset);
@@ -151,6 +152,99 @@ static void mapToPixelsImpl(const double* HWY_RESTRICT x, const double* HWY_REST
     }
 }
 
+// mapToPixelsImpl for a run that usually lies wholly on the layer: the places in the layer come
+// with the mapping, unchecked, and the largest pixel seen (as an unsigned value, so a negative
+// one is large) tells afterwards whether they are all places.
+static bool mapToLayerImpl(const double* HWY_RESTRICT x, const double* HWY_RESTRICT y,
+                           std::size_t count, std::size_t step, const ViewMapping& view,
+                           std::int32_t width, std::int32_t height, std::int32_t* HWY_RESTRICT px,
+                           std::int32_t* HWY_RESTRICT py, std::uint32_t* HWY_RESTRICT index) {
+    const D d;
+    const DI di;
+    const DU32 du;
+    const std::size_t lanes = hn::Lanes(d);
+    const Mapper mapper(d, view);
+    const auto widthI = hn::Set(di, width);
+    auto highestX = hn::Zero(du);
+    auto highestY = hn::Zero(du);
+    const auto mapVector = [&](std::size_t k, bool odd) HWY_ATTR {
+        V wx, wy;
+        loadPoints(d, x, y, k, step, odd, wx, wy);
+        hn::Vec<DI> pixelX, pixelY;
+        mapper.map(d, wx, wy, pixelX, pixelY);
+        hn::StoreU(pixelX, di, px + k);
+        hn::StoreU(pixelY, di, py + k);
+        hn::StoreU(hn::BitCast(du, hn::Add(hn::Mul(pixelY, widthI), pixelX)), du, index + k);
+        highestX = hn::Max(highestX, hn::BitCast(du, pixelX));
+        highestY = hn::Max(highestY, hn::BitCast(du, pixelY));
+    };
+    const std::size_t full = wholeVectorPoints(count, step);
+    std::size_t k = 0;
+    for (; k + lanes <= full; k += lanes) mapVector(k, false);
+    if (k < count && count > lanes) {
+        // The last points again as one vector ending on the last point, as in mapToPixelsImpl.
+        mapVector(count - lanes, step != 1);
+        k = count;
+    }
+    bool onLayer =
+        hn::AllTrue(du, hn::Lt(highestX, hn::Set(du, static_cast<std::uint32_t>(width)))) &&
+        hn::AllTrue(du, hn::Lt(highestY, hn::Set(du, static_cast<std::uint32_t>(height))));
+    for (; k < count; k++) {
+        px[k] = scalarPixelX(x[k * step], view);
+        py[k] = scalarPixelY(y[k * step], view);
+        onLayer = onLayer &&
+                  static_cast<std::uint32_t>(px[k]) < static_cast<std::uint32_t>(width) &&
+                  static_cast<std::uint32_t>(py[k]) < static_cast<std::uint32_t>(height);
+        index[k] = static_cast<std::uint32_t>(py[k]) * static_cast<std::uint32_t>(width) +
+                   static_cast<std::uint32_t>(px[k]);
+    }
+    return onLayer;
+}
+
+// The steps are looked at here rather than while mapping: there each test would wait for the
+// points to come from memory and hold back the loads behind it, and its branch, when
+// mispredicted, would throw them away. Here the pixels are in the cache and painting leaves
+// room for the test beside its stores.
+static std::size_t paintRunImpl(const std::uint32_t* HWY_RESTRICT index,
+                                const std::int32_t* HWY_RESTRICT px,
+                                const std::int32_t* HWY_RESTRICT py, std::size_t count,
+                                std::uint8_t* HWY_RESTRICT owner, std::uint8_t id,
+                                std::uint32_t* HWY_RESTRICT jumps) {
+    const hn::ScalableTag<std::int32_t> di;
+    const hn::RebindToUnsigned<decltype(di)> du;
+    const std::size_t lanes = hn::Lanes(di);
+    const auto one = hn::Set(di, 1);
+    const auto two = hn::Set(du, 2u);
+    const auto longer = [&](std::size_t k) {
+        return px[k] - px[k - 1] + 1u > 2u || py[k] - py[k - 1] + 1u > 2u;
+    };
+    std::size_t jumpCount = 0;
+    if (count == 0)
+        return 0;
+    owner[index[0]] = id;
+    std::size_t k = 1;
+    for (; k + lanes <= count; k += lanes) {
+        // On the layer the differences fit; each plus one is at most 2 as an unsigned value
+        // for a step of at most one pixel.
+        const auto stepX = hn::Add(hn::Sub(hn::LoadU(di, px + k), hn::LoadU(di, px + k - 1)), one);
+        const auto stepY = hn::Add(hn::Sub(hn::LoadU(di, py + k), hn::LoadU(di, py + k - 1)), one);
+        const auto longest = hn::Max(hn::BitCast(du, stepX), hn::BitCast(du, stepY));
+        if (!hn::AllTrue(du, hn::Eq(hn::Min(longest, two), longest))) {
+            for (std::size_t i = k; i < k + lanes; i++) {
+                if (longer(i))
+                    jumps[jumpCount++] = static_cast<std::uint32_t>(i);
+            }
+        }
+        for (std::size_t i = k; i < k + lanes; i++) owner[index[i]] = id;
+    }
+    for (; k < count; k++) {
+        owner[index[k]] = id;
+        if (longer(k))
+            jumps[jumpCount++] = static_cast<std::uint32_t>(k);
+    }
+    return jumpCount;
+}
+
 // The classification of a step looks at pixels clamped to the layer and a margin of two:
 // clamping never lengthens a step, and a step that clamping alone makes short has both ends
 // at least one pixel beyond the same edge.
@@ -222,7 +316,6 @@ static std::size_t layerIndicesImpl(const std::int32_t* HWY_RESTRICT px,
     return jumpCount;
 }
 
-using DU32 = hn::Rebind<std::uint32_t, D>;
 using DU64 = hn::RebindToUnsigned<D>;
 
 HWY_INLINE std::uint64_t sumOfLanes(DU64 du, hn::Vec<DU64> v) {
@@ -303,6 +396,8 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace quillmere {
 HWY_EXPORT(mapToPixelsImpl);
+HWY_EXPORT(mapToLayerImpl);
+HWY_EXPORT(paintRunImpl);
 HWY_EXPORT(sumPixelsImpl);
 HWY_EXPORT(layerIndicesImpl);
 HWY_EXPORT(sumPointBitsImpl);
@@ -312,6 +407,19 @@ HWY_EXPORT(viewTargetImpl);
 void mapToPixels(const double* x, const double* y, std::size_t count, std::size_t step,
                  const ViewMapping& view, std::int32_t* px, std::int32_t* py) {
     HWY_DYNAMIC_DISPATCH(quillmere::mapToPixelsImpl)(x, y, count, step, view, px, py);
+}
+
+bool mapToLayer(const double* x, const double* y, std::size_t count, std::size_t step,
+                const ViewMapping& view, std::int32_t width, std::int32_t height, std::int32_t* px,
+                std::int32_t* py, std::uint32_t* index) {
+    return HWY_DYNAMIC_DISPATCH(quillmere::mapToLayerImpl)(x, y, count, step, view, width, height,
+                                                           px, py, index);
+}
+
+std::size_t paintRun(const std::uint32_t* index, const std::int32_t* px, const std::int32_t* py,
+                     std::size_t count, std::uint8_t* owner, std::uint8_t id,
+                     std::uint32_t* jumps) {
+    return HWY_DYNAMIC_DISPATCH(quillmere::paintRunImpl)(index, px, py, count, owner, id, jumps);
 }
 
 std::size_t layerIndices(const std::int32_t* px, const std::int32_t* py, std::size_t count,

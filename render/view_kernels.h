@@ -31,6 +31,20 @@ std::size_t layerIndices(const std::int32_t* px, const std::int32_t* py, std::si
                          std::int32_t width, std::int32_t height, std::uint32_t* index,
                          std::uint32_t* jumps);
 
+// mapToPixels for a run that usually lies wholly on a layer of width × height pixels: when every
+// pixel does, also writes each one's place py[k] × width + px[k] to index[k] and returns true;
+// else returns false, with px and py written and index holding nothing of use.
+bool mapToLayer(const double* x, const double* y, std::size_t count, std::size_t step,
+                const ViewMapping& view, std::int32_t width, std::int32_t height, std::int32_t* px,
+                std::int32_t* py, std::uint32_t* index);
+
+// Paints a run that mapToLayer found wholly on the layer: sets owner[index[k]] to id for every k
+// in [0, count) and lists in `jumps`, in increasing order, every k in [1, count) whose pixel lies
+// more than one column or row from pixel k - 1 (the steps whose line is more than its two ends).
+// Returns the length of the list.
+std::size_t paintRun(const std::uint32_t* index, const std::int32_t* px, const std::int32_t* py,
+                     std::size_t count, std::uint8_t* owner, std::uint8_t id, std::uint32_t* jumps);
+
 // Sums over the points (x[k * step], y[k * step]), k in [0, count), each sum in 64 bits.
 struct PointSums {
     std::uint64_t x;

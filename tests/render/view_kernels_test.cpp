@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/raster.h"
+#include "platform/surface.h"
 #include "render/view.h"
 #include "testing/world_fixture.h"
 
@@ -233,6 +235,117 @@ TEST_F(ViewKernelsTest, LayerIndicesListEveryStepThatCanCrossTheLayer) {
                             << "left out: " << ax << "," << ay << " to " << bx << "," << by;
                     }
                 }
+            }
+        }
+    }
+}
+
+// Runs on the layer, whole or with one pixel off it (just beyond an edge, far away, or not a
+// number), at every count around the width of a vector, both steps: the pixels always as the
+// scalar mapping gives them, the answer whether all lie on the layer, and then their places.
+// The points a step of 2 skips are not numbers; reading one would show.
+TEST_F(ViewKernelsTest, MapToLayerTellsWhetherARunLiesWhollyOnTheLayer) {
+    const ViewMapping views[] = {{1, 0, 0}, {0.37, 12.5, -40.25}, {2.5, -3, 7}};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 rng(17);
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (const ViewMapping& v : views) {
+            mapScale = v.mapScale;
+            viewOffsetX = v.offsetX;
+            viewOffsetY = v.offsetY;
+            const auto worldX = [&](double pixel) { return screenToWorld(pixel, 0).x; };
+            const auto worldY = [&](double pixel) { return screenToWorld(0, pixel).y; };
+            // Beyond each edge by a pixel, or just inside it (a fraction below 0 truncates to
+            // 0), far off and not a number.
+            const double offX[] = {worldX(WIDTH + 0.25), worldX(-1.25), 1e12, nan};
+            const double offY[] = {worldY(HEIGHT + 0.25), worldY(-1.25), -1e12, nan};
+            const double edgeX[] = {worldX(-0.25), worldX(WIDTH - 0.25)};
+            const double edgeY[] = {worldY(-0.25), worldY(HEIGHT - 0.25)};
+            for (const std::size_t step : {1u, 2u}) {
+                for (const std::size_t count : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 16u, 17u, 513u}) {
+                    for (int round = 0; round < 12; round++) {
+                        SCOPED_TRACE(testing::Message()
+                                     << hwy::TargetName(target) << ", scale " << v.mapScale
+                                     << ", step " << step << ", count " << count << ", round "
+                                     << round);
+                        const std::size_t length = (count - 1) * step + 1;
+                        std::vector<double> x(length, nan), y(length, nan);
+                        for (std::size_t k = 0; k < count; k++) {
+                            const std::uint32_t kind = rng() % 8;
+                            x[k * step] =
+                                kind == 0 ? edgeX[rng() % 2] : worldX(0.5 + rng() % (WIDTH - 1));
+                            y[k * step] =
+                                kind == 1 ? edgeY[rng() % 2] : worldY(0.5 + rng() % (HEIGHT - 1));
+                        }
+                        if (round % 2 == 1) {  // one pixel off, anywhere, the last one too
+                            const std::size_t k = round == 1 ? count - 1 : rng() % count;
+                            if (rng() % 2 == 0)
+                                x[k * step] = offX[rng() % 4];
+                            else
+                                y[k * step] = offY[rng() % 4];
+                        }
+                        std::vector<std::int32_t> px(count), py(count);
+                        std::vector<std::uint32_t> index(count);
+                        const bool whole = mapToLayer(x.data(), y.data(), count, step, v, WIDTH,
+                                                      HEIGHT, px.data(), py.data(), index.data());
+                        bool on = true;
+                        for (std::size_t k = 0; k < count; k++) {
+                            const ScreenPoint s = worldToScreen(x[k * step], y[k * step]);
+                            ASSERT_EQ(px[k], toPixel(s.x)) << "point " << k;
+                            ASSERT_EQ(py[k], toPixel(s.y)) << "point " << k;
+                            on = on && px[k] >= 0 && px[k] < WIDTH && py[k] >= 0 && py[k] < HEIGHT;
+                        }
+                        ASSERT_EQ(whole, on);
+                        ASSERT_EQ(whole, round % 2 == 0);
+                        for (std::size_t k = 0; whole && k < count; k++)
+                            ASSERT_EQ(index[k], static_cast<std::uint32_t>(py[k] * WIDTH + px[k]));
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A run wandering over a small layer, mostly by a pixel at a time and now and then by more: the
+// bytes painted are exactly the pixels of its points, and the steps listed exactly the longer
+// ones, across the edges of the vectors and in the last lanes.
+TEST_F(ViewKernelsTest, PaintRunPaintsEveryPointAndListsEveryLongerStep) {
+    constexpr std::int32_t width = 37, height = 23;
+    constexpr std::uint8_t id = 7;
+    std::mt19937 rng(23);
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        hwy::SetSupportedTargetsForTest(target);
+        for (const std::size_t count : {0u, 1u, 2u, 5u, 8u, 9u, 16u, 17u, 33u, 513u}) {
+            SCOPED_TRACE(testing::Message() << hwy::TargetName(target) << ", count " << count);
+            for (int round = 0; round < 20; round++) {
+                std::vector<std::int32_t> px(count), py(count);
+                std::vector<std::uint32_t> index(count);
+                std::vector<std::uint8_t> expected(width * height);
+                std::vector<std::uint32_t> longer;
+                for (std::size_t k = 0; k < count; k++) {
+                    const auto move = [&](std::int32_t from, std::int32_t size) {
+                        const bool far = rng() % 10 == 0;
+                        const std::int32_t by = static_cast<std::int32_t>(rng() % (far ? 9 : 3));
+                        return std::clamp(from + by - (far ? 4 : 1), 0, size - 1);
+                    };
+                    px[k] =
+                        k == 0 ? static_cast<std::int32_t>(rng() % width) : move(px[k - 1], width);
+                    py[k] = k == 0 ? static_cast<std::int32_t>(rng() % height)
+                                   : move(py[k - 1], height);
+                    index[k] = static_cast<std::uint32_t>(py[k] * width + px[k]);
+                    expected[index[k]] = id;
+                    if (k > 0 &&
+                        (std::abs(px[k] - px[k - 1]) > 1 || std::abs(py[k] - py[k - 1]) > 1))
+                        longer.push_back(static_cast<std::uint32_t>(k));
+                }
+                std::vector<std::uint8_t> owner(width * height);
+                std::vector<std::uint32_t> jumps(count);
+                const std::size_t listed = paintRun(index.data(), px.data(), py.data(), count,
+                                                    owner.data(), id, jumps.data());
+                ASSERT_EQ(owner, expected);
+                jumps.resize(listed);
+                ASSERT_EQ(jumps, longer);
             }
         }
     }
