@@ -2,9 +2,10 @@
 // (view unchanged, one new point per body per frame), with the view changing every frame (the
 // layer rebuilt from all trails, on every core), and the straightforward pass for comparison;
 // beside the rebuild its floors: every joined point mapped to its pixel, or only read, as fast
-// as vectors and the same threads allow.
+// as vectors and the same threads allow, and the rebuild and the map floor taken in turn.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -147,6 +148,39 @@ void TrailReadFloor(benchmark::State& state) {
     keepWorld(points);
 }
 
+// A rebuild and its map floor taken in turn, frame by frame, with the ratio of their times: on a
+// shared machine the speed of the memory drifts within seconds, and the two rows above, measured
+// one after the other, catch it at different moments.
+void RebuildBesideFloor(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    openHeadlessSurface();
+    const auto points = static_cast<std::size_t>(state.range(0));
+    buildWorld(points);
+    drawScene();
+    int frame = 0;
+    Clock::duration rebuild{}, floor{};
+    for (auto _ : state) {
+        appendPoints();
+        viewOffsetX = (++frame % 2) ? 1 : 0;
+        const Clock::time_point start = Clock::now();
+        drawScene();
+        benchmark::ClobberMemory();
+        const Clock::time_point drawn = Clock::now();
+        benchmark::DoNotOptimize(trailPixelSums());
+        const Clock::time_point mapped = Clock::now();
+        rebuild += drawn - start;
+        floor += mapped - drawn;
+    }
+    const auto ms = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count() /
+               static_cast<double>(state.iterations());
+    };
+    state.counters["rebuild_ms"] = ms(rebuild);
+    state.counters["floor_ms"] = ms(floor);
+    state.counters["ratio"] = ms(rebuild) / ms(floor);
+    keepWorld(points);
+}
+
 // The default seven planets just after start-up, before any trail point exists.
 void DrawFrameDefaultSystem(benchmark::State& state) {
     openHeadlessSurface();
@@ -169,8 +203,10 @@ BENCHMARK(DrawFrame)->Arg(0)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchm
 BENCHMARK(DrawFrameViewChanging)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TrailMapFloor)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TrailReadFloor)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RebuildBesideFloor)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawFrameStraightforward)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawFrameViewChanging)->Arg(10000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TrailMapFloor)->Arg(10000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TrailReadFloor)->Arg(10000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RebuildBesideFloor)->Arg(10000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawFrameDefaultSystem)->Unit(benchmark::kMicrosecond);
