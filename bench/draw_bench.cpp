@@ -203,10 +203,18 @@ BENCHMARK(DrawFrame)->Arg(0)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchm
 BENCHMARK(DrawFrameViewChanging)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TrailMapFloor)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TrailReadFloor)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(RebuildBesideFloor)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RebuildBesideFloor)
+    ->Arg(1000000)
+    ->MinTime(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawFrameStraightforward)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawFrameViewChanging)->Arg(10000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TrailMapFloor)->Arg(10000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TrailReadFloor)->Arg(10000000)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(RebuildBesideFloor)->Arg(10000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RebuildBesideFloor)
+    ->Arg(10000000)
+    ->MinTime(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(DrawFrameDefaultSystem)->Unit(benchmark::kMicrosecond);
