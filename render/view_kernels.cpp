@@ -14,6 +14,7 @@
 #include "render/view_kernels.h"
 
 #include <bit>
+#include <cstring>
 
 #include "platform/raster.h"
 #include "render/view.h"
@@ -235,7 +236,15 @@ static std::size_t paintRunImpl(const std::uint32_t* HWY_RESTRICT index,
                     jumps[jumpCount++] = static_cast<std::uint32_t>(i);
             }
         }
-        for (std::size_t i = k; i < k + lanes; i++) owner[index[i]] = id;
+        // Two places to a load: the loads and the stores share the ports for memory.
+        std::size_t i = k;
+        for (; i + 2 <= k + lanes; i += 2) {
+            std::uint64_t pair;
+            std::memcpy(&pair, index + i, sizeof pair);
+            owner[static_cast<std::uint32_t>(pair)] = id;
+            owner[pair >> 32] = id;
+        }
+        for (; i < k + lanes; i++) owner[index[i]] = id;
     }
     for (; k < count; k++) {
         owner[index[k]] = id;
