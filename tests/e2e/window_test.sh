@@ -251,8 +251,9 @@ check "Escape pauses it" tap 0.15 "$work/paused-banner.png" "90x14+10+90" Escape
 shot "$work/trails.png"
 check "the first planet leaves a trail while running" \
     [ "$(count_colour "$work/trails.png" "$SCENE" "$RED")" -gt "$(count_colour "$work/paused.png" "$SCENE" "$RED")" ]
-cleared() {  # cleared: only the first planet's disc is left of its colour
-    [ "$(count_colour "$work/now.png" "$SCENE" "$RED")" -eq "$(count_colour "$work/paused.png" "$SCENE" "$RED")" ]
+cleared() {  # cleared: no more of the first planet's colour is left than its disc, which a
+    # later planet passing over it may hide in part
+    [ "$(count_colour "$work/now.png" "$SCENE" "$RED")" -le "$(count_colour "$work/paused.png" "$SCENE" "$RED")" ]
 }
 space_clears() {
     for _ in 1 2 3; do
