@@ -9,8 +9,8 @@
 // elsewhere they are all settled by comparison before the conversion sees them.
 //
 // The same file holds the rest of what a trail rebuild does to every point in vector code (where
-// its pixel lies in the owner layer, which segments need a line walk) and the floors the
-// rebuild is measured against.
+// its pixel lies in the owner layer, which segments need a line walk, the painting of a run that
+// lies on the layer) and the floors the rebuild is measured against.
 #include "render/view_kernels.h"
 
 #include <bit>

@@ -1,8 +1,8 @@
 // The view mapping for runs of many points at once (the trail layer maps millions per frame),
 // in vector code dispatched at run time like the physics kernels. Every pixel equals the one
 // worldToScreen followed by toPixel gives, bit for bit. Beside it, the other per-point steps of
-// a trail rebuild (where pixels lie in the layer, which segments need a line walk) and the sums
-// its floors compute.
+// a trail rebuild (where pixels lie in the layer, which segments need a line walk, the painting
+// of a run that lies on it) and the sums its floors compute.
 #pragma once
 
 #include <cstddef>
