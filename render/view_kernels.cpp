@@ -123,31 +123,43 @@ static std::int32_t scalarPixelY(double wy, const ViewMapping& view) {
     return toPixel((wy - SCREEN_CENTER_Y) / view.mapScale + SCREEN_CENTER_Y + view.offsetY);
 }
 
-static void mapToPixelsImpl(const double* HWY_RESTRICT x, const double* HWY_RESTRICT y,
-                            std::size_t count, std::size_t step, const ViewMapping& view,
-                            std::int32_t* HWY_RESTRICT px, std::int32_t* HWY_RESTRICT py) {
-    const D d;
-    const DI di;
+// Maps a run a vector at a time and hands each vector's pixels, for the points from k on, to
+// `use`; returns the first point left to the scalar mapping. With step 2 the last points are
+// taken again as one vector ending on the last point: the points it shares with the vector
+// before are mapped to the same pixels once more.
+template <class Use>
+HWY_INLINE std::size_t mapVectors(D d, const double* HWY_RESTRICT x, const double* HWY_RESTRICT y,
+                                  std::size_t count, std::size_t step, const Mapper& mapper,
+                                  Use& use) {
     const std::size_t lanes = hn::Lanes(d);
-    const Mapper mapper(d, view);
     const auto mapVector = [&](std::size_t k, bool odd) HWY_ATTR {
         V wx, wy;
         loadPoints(d, x, y, k, step, odd, wx, wy);
         hn::Vec<DI> pixelX, pixelY;
         mapper.map(d, wx, wy, pixelX, pixelY);
-        hn::StoreU(pixelX, di, px + k);
-        hn::StoreU(pixelY, di, py + k);
+        use(k, pixelX, pixelY);
     };
     const std::size_t full = wholeVectorPoints(count, step);
     std::size_t k = 0;
     for (; k + lanes <= full; k += lanes) mapVector(k, false);
     if (k < count && count > lanes) {
-        // The last points again as one vector ending on the last point; the points it shares
-        // with the vector before are mapped to the same pixels once more.
         mapVector(count - lanes, step != 1);
         k = count;
     }
-    for (; k < count; k++) {
+    return k;
+}
+
+static void mapToPixelsImpl(const double* HWY_RESTRICT x, const double* HWY_RESTRICT y,
+                            std::size_t count, std::size_t step, const ViewMapping& view,
+                            std::int32_t* HWY_RESTRICT px, std::int32_t* HWY_RESTRICT py) {
+    const D d;
+    const DI di;
+    const Mapper mapper(d, view);
+    auto store = [&](std::size_t k, hn::Vec<DI> pixelX, hn::Vec<DI> pixelY) HWY_ATTR {
+        hn::StoreU(pixelX, di, px + k);
+        hn::StoreU(pixelY, di, py + k);
+    };
+    for (std::size_t k = mapVectors(d, x, y, count, step, mapper, store); k < count; k++) {
         px[k] = scalarPixelX(x[k * step], view);
         py[k] = scalarPixelY(y[k * step], view);
     }
@@ -163,30 +175,18 @@ static bool mapToLayerImpl(const double* HWY_RESTRICT x, const double* HWY_RESTR
     const D d;
     const DI di;
     const DU32 du;
-    const std::size_t lanes = hn::Lanes(d);
     const Mapper mapper(d, view);
     const auto widthI = hn::Set(di, width);
     auto highestX = hn::Zero(du);
     auto highestY = hn::Zero(du);
-    const auto mapVector = [&](std::size_t k, bool odd) HWY_ATTR {
-        V wx, wy;
-        loadPoints(d, x, y, k, step, odd, wx, wy);
-        hn::Vec<DI> pixelX, pixelY;
-        mapper.map(d, wx, wy, pixelX, pixelY);
+    auto place = [&](std::size_t k, hn::Vec<DI> pixelX, hn::Vec<DI> pixelY) HWY_ATTR {
         hn::StoreU(pixelX, di, px + k);
         hn::StoreU(pixelY, di, py + k);
         hn::StoreU(hn::BitCast(du, hn::Add(hn::Mul(pixelY, widthI), pixelX)), du, index + k);
         highestX = hn::Max(highestX, hn::BitCast(du, pixelX));
         highestY = hn::Max(highestY, hn::BitCast(du, pixelY));
     };
-    const std::size_t full = wholeVectorPoints(count, step);
-    std::size_t k = 0;
-    for (; k + lanes <= full; k += lanes) mapVector(k, false);
-    if (k < count && count > lanes) {
-        // The last points again as one vector ending on the last point, as in mapToPixelsImpl.
-        mapVector(count - lanes, step != 1);
-        k = count;
-    }
+    std::size_t k = mapVectors(d, x, y, count, step, mapper, place);
     bool onLayer =
         hn::AllTrue(du, hn::Lt(highestX, hn::Set(du, static_cast<std::uint32_t>(width)))) &&
         hn::AllTrue(du, hn::Lt(highestY, hn::Set(du, static_cast<std::uint32_t>(height))));
