@@ -29,6 +29,13 @@ class ViewKernelsTest : public WorldTest {
     }
 };
 
+// Makes `v` the scene's view, for the scalar mapping the kernels are compared with.
+void useView(const ViewMapping& v) {
+    mapScale = v.mapScale;
+    viewOffsetX = v.offsetX;
+    viewOffsetY = v.offsetY;
+}
+
 // World coordinates that land, at zoom 1 without pan, on the edges of the conversion: NaN,
 // infinities, signed zeros, fractions on both sides of zero, the ends of the 32-bit range and
 // just beyond them, the largest and the smallest doubles.
@@ -61,10 +68,7 @@ std::vector<double> edgeValues() {
 }
 
 TEST_F(ViewKernelsTest, PixelsEqualTheScalarMappingOnEveryInstructionSet) {
-    struct View {
-        double mapScale, offsetX, offsetY;
-    };
-    const View views[] = {
+    const ViewMapping views[] = {
         {1, 0, 0},
         {0.1, 0, 0},
         {0.37, 12.5, -40.25},
@@ -84,10 +88,8 @@ TEST_F(ViewKernelsTest, PixelsEqualTheScalarMappingOnEveryInstructionSet) {
     for (const std::int64_t target : targets) {
         hwy::SetSupportedTargetsForTest(target);
         ASSERT_STREQ(viewTargetName(), hwy::TargetName(target));
-        for (const View& v : views) {
-            mapScale = v.mapScale;
-            viewOffsetX = v.offsetX;
-            viewOffsetY = v.offsetY;
+        for (const ViewMapping& v : views) {
+            useView(v);
             // Points that this view maps to within a few units in the last place of a pixel's
             // edge, where a different order of the operations truncates to another pixel.
             std::vector<double> values = common;
@@ -135,9 +137,7 @@ TEST_F(ViewKernelsTest, SumsEqualTheScalarLoopOnEveryInstructionSet) {
     for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
         hwy::SetSupportedTargetsForTest(target);
         for (const ViewMapping& v : views) {
-            mapScale = v.mapScale;
-            viewOffsetX = v.offsetX;
-            viewOffsetY = v.offsetY;
+            useView(v);
             for (const std::size_t step : {1u, 2u}) {
                 for (std::size_t count = 0; count <= 40; count++) {
                     const std::size_t length = count == 0 ? 0 : (count - 1) * step + 1;
@@ -251,9 +251,7 @@ TEST_F(ViewKernelsTest, MapToLayerTellsWhetherARunLiesWhollyOnTheLayer) {
     for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
         hwy::SetSupportedTargetsForTest(target);
         for (const ViewMapping& v : views) {
-            mapScale = v.mapScale;
-            viewOffsetX = v.offsetX;
-            viewOffsetY = v.offsetY;
+            useView(v);
             const auto worldX = [&](double pixel) { return screenToWorld(pixel, 0).x; };
             const auto worldY = [&](double pixel) { return screenToWorld(0, pixel).y; };
             // Beyond each edge by a pixel, or just inside it (a fraction below 0 truncates to
