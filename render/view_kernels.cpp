@@ -327,8 +327,15 @@ static std::size_t layerIndicesImpl(const std::int32_t* HWY_RESTRICT px,
 
 using DU64 = hn::RebindToUnsigned<D>;
 
+// The lanes are stored and added as unsigned scalars rather than with hn::SumOfLanes: on AVX-512
+// that becomes _mm512_reduce_add_epi64, whose last step GCC's header writes as an addition of two
+// `long long` values, so a sum that wraps, as ours may, would be signed overflow there.
 HWY_INLINE std::uint64_t sumOfLanes(DU64 du, hn::Vec<DU64> v) {
-    return hn::GetLane(hn::SumOfLanes(du, v));
+    HWY_ALIGN std::uint64_t lanes[HWY_MAX_BYTES / sizeof(std::uint64_t)];
+    hn::Store(v, du, lanes);
+    std::uint64_t sum = 0;
+    for (std::size_t i = 0; i < hn::Lanes(du); i++) sum += lanes[i];
+    return sum;
 }
 
 static PointSums sumPixelsImpl(const double* HWY_RESTRICT x, const double* HWY_RESTRICT y,
