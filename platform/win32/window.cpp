@@ -246,11 +246,11 @@ bool backendKeyDown(int vk) {
     // Keys and clicks meant for another program are not ours.
     if (GetForegroundWindow() != w.window.load(std::memory_order_acquire))
         return false;
-    // The key state reports the physical buttons; with the buttons swapped for a left hand, the
-    // left (primary) button is the physical right one.
-    constexpr int LEFT_BUTTON = 0x01, RIGHT_BUTTON = 0x02;
-    if ((vk == LEFT_BUTTON || vk == RIGHT_BUTTON) && GetSystemMetrics(SM_SWAPBUTTON) != 0)
-        vk = vk == LEFT_BUTTON ? RIGHT_BUTTON : LEFT_BUTTON;
+    // The program's codes are the system's own (platform/input.h), so they go to the key state
+    // as they are. It reports the physical buttons; with the buttons swapped for a left hand,
+    // the left (primary) button is the physical right one.
+    if ((vk == VK_LBUTTON || vk == VK_RBUTTON) && GetSystemMetrics(SM_SWAPBUTTON) != 0)
+        vk = vk == VK_LBUTTON ? VK_RBUTTON : VK_LBUTTON;
     return (GetAsyncKeyState(vk) & 0x8000) != 0;
 }
 

@@ -105,4 +105,20 @@ TEST(VirtualKeys, EnterAndTheShiftKeys) {
     }
 }
 
+// The codes as the desktop API defines them, written out here so that a wrong value in
+// platform/input.h fails as well as a wrong row of the mapping.
+TEST(VirtualKeys, MouseButtonsAreSdlsButtonsAndKeysAreNone) {
+    struct Case {
+        int vk;
+        std::uint32_t mask;
+    };
+    const Case cases[] = {{0x01, SDL_BUTTON_LMASK},
+                          {0x02, SDL_BUTTON_RMASK},
+                          {0x04, SDL_BUTTON_MMASK},
+                          {VK_RETURN, 0},
+                          {VK_SHIFT, 0},
+                          {0x57, 0}};
+    for (const Case& c : cases) EXPECT_EQ(virtualButtonMask(c.vk), c.mask) << c.vk;
+}
+
 }  // namespace
