@@ -16,6 +16,7 @@
 #include "platform/core/caption.h"
 #include "platform/fatal.h"
 #include "platform/surface.h"
+#include "platform/windows/bitmap.h"
 #include "platform/windows/unicode.h"
 #include "platform/windows/windows_api.h"
 
@@ -39,20 +40,9 @@ struct WindowState {
 
 WindowState w;
 
-BITMAPINFO surfaceFormat() {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = WIDTH;
-    info.bmiHeader.biHeight = -HEIGHT;  // top-down rows, as the surface stores them
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;  // B, G, R, unused: 0x00RRGGBB in a 32-bit word
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-
 // Copies the surface to the client area's top-left; what lies beyond it is painted black.
 void paintFrame(HDC dc, const std::uint32_t* pixels) {
-    const BITMAPINFO info = surfaceFormat();
+    const BITMAPINFO info = topDownBitmapInfo(WIDTH, HEIGHT);
     SetDIBitsToDevice(dc, 0, 0, WIDTH, HEIGHT, 0, 0, 0, HEIGHT, pixels, &info, DIB_RGB_COLORS);
 }
 
