@@ -15,7 +15,7 @@ namespace {
 
 class InputTest : public ::testing::Test {
    protected:
-    void SetUp() override { setHeadless(true); }
+    void SetUp() override { setOffscreen(true); }
     void TearDown() override {
         useScriptedInput(nullptr);
         recordSleeps(nullptr);
@@ -45,7 +45,7 @@ TEST_F(InputTest, ScriptedKeysAndCursor) {
     EXPECT_FALSE(down(VK_RSHIFT));
     EXPECT_FALSE(down(0x10));
 
-    useScriptedInput(nullptr);  // headless without a script: nothing is down
+    useScriptedInput(nullptr);  // off-screen without a script: nothing is down
     EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
 }
 
