@@ -66,7 +66,8 @@ struct DrawState {
 };
 const DrawState& drawState();
 
-// The surface: WIDTH * HEIGHT pixels, row-major, each 0x00RRGGBB as SDL expects it.
+// The surface: WIDTH * HEIGHT pixels, row-major, each 0x00RRGGBB, the layout every backend
+// presents as it is.
 std::uint32_t* surfacePixels();
 // The COLORREF (0x00BBGGRR) of one surface pixel.
 COLORREF getpixel(int x, int y);
