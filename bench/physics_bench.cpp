@@ -13,7 +13,7 @@
 
 #include "physics/accelerations.h"
 #include "physics/gravity.h"
-#include "physics/kernels.h"
+#include "platform/simd.h"
 #include "testing/bits.h"
 #include "testing/reference_physics.h"
 #include "testing/ring_world.h"

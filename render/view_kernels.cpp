@@ -401,10 +401,6 @@ static PointSums sumPointBitsImpl(const double* HWY_RESTRICT x, const double* HW
     return sums;
 }
 
-static std::int64_t viewTargetImpl() {
-    return HWY_TARGET;
-}
-
 }  // namespace HWY_NAMESPACE
 }  // namespace quillmere
 HWY_AFTER_NAMESPACE();
@@ -417,7 +413,6 @@ HWY_EXPORT(paintRunImpl);
 HWY_EXPORT(sumPixelsImpl);
 HWY_EXPORT(layerIndicesImpl);
 HWY_EXPORT(sumPointBitsImpl);
-HWY_EXPORT(viewTargetImpl);
 }  // namespace quillmere
 
 void mapToPixels(const double* x, const double* y, std::size_t count, std::size_t step,
@@ -452,9 +447,5 @@ PointSums sumPixels(const double* x, const double* y, std::size_t count, std::si
 
 PointSums sumPointBits(const double* x, const double* y, std::size_t count, std::size_t step) {
     return HWY_DYNAMIC_DISPATCH(quillmere::sumPointBitsImpl)(x, y, count, step);
-}
-
-const char* viewTargetName() {
-    return hwy::TargetName(HWY_DYNAMIC_DISPATCH(quillmere::viewTargetImpl)());
 }
 #endif  // HWY_ONCE

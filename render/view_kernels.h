@@ -59,6 +59,3 @@ PointSums sumPixels(const double* x, const double* y, std::size_t count, std::si
 // The sums of the points' bits (a double's 64 bits as an unsigned value): the work of reading
 // the run and nothing more.
 PointSums sumPointBits(const double* x, const double* y, std::size_t count, std::size_t step);
-
-// Name of the instruction set mapToPixels dispatches to on this CPU.
-const char* viewTargetName();

@@ -87,7 +87,6 @@ TEST_F(ViewKernelsTest, PixelsEqualTheScalarMappingOnEveryInstructionSet) {
     ASSERT_FALSE(targets.empty());
     for (const std::int64_t target : targets) {
         hwy::SetSupportedTargetsForTest(target);
-        ASSERT_STREQ(viewTargetName(), hwy::TargetName(target));
         for (const ViewMapping& v : views) {
             useView(v);
             // Points that this view maps to within a few units in the last place of a pixel's
