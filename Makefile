@@ -68,7 +68,7 @@ build-clang:
 	cmake --build build/clang-release -j $(JOBS)
 
 # The unit tests under ThreadSanitizer, with at least two worker threads; any report fails.
-UNIT_TESTS = platform_tests world_tests world_start_tests physics_tests render_tests app_tests
+UNIT_TESTS = platform_tests world_tests world_start_tests physics_tests render_tests app_tests bench_tests
 build-tsan:
 	cmake --preset tsan -DQUILLMERE_WERROR=ON >/dev/null
 	cmake --build build/tsan -j $(JOBS) --target $(UNIT_TESTS)
