@@ -13,8 +13,8 @@
 #include <cstring>
 #include <vector>
 
-#include "physics/gravity.h"
 #include "physics/kernels.h"
+#include "physics/rules.h"
 #include "platform/workers.h"
 #include "world/world.h"
 
