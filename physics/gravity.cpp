@@ -10,6 +10,7 @@
 
 #include "physics/accelerations.h"
 #include "physics/collisions.h"
+#include "physics/gathering.h"
 #include "physics/rules.h"
 #include "world/world.h"
 
