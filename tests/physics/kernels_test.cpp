@@ -14,6 +14,7 @@
 #include "physics/accelerations.h"
 #include "physics/collisions.h"
 #include "physics/gravity.h"
+#include "physics/rules.h"
 #include "testing/bits.h"
 #include "testing/random_world.h"
 #include "testing/reference_physics.h"
@@ -283,7 +284,7 @@ TEST_F(KernelsTest, TwoEvaluationsInOnePassMatchTwoPasses) {
             }
             // Decayed, grown, or far off: the second masses need not resemble the first.
             std::vector<double> otherGm = fixedGm;
-            for (double& v : otherGm) v = world % 3 == 0 ? v * 0.99995 : v * 4 * unit(rng);
+            for (double& v : otherGm) v = world % 3 == 0 ? v * BLACK_HOLE_DECAY : v * 4 * unit(rng);
             GravityInput in{};
             in.paddedCount = padded;
             in.x = x.data();
