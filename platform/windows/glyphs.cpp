@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/fatal.h"
+#include "platform/windows/bitmap.h"
 #include "platform/windows/unicode.h"
 #include "platform/windows/windows_api.h"
 
@@ -127,13 +128,7 @@ HFONT fontFor(const std::string& face, int height) {
 
 // A top-down 32-bit bitmap of width x height, black, whose pixels are 0x00RRGGBB words.
 HBITMAP blackBitmap(int width, int height, std::uint32_t** pixels) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = topDownBitmapInfo(width, height);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     *pixels = static_cast<std::uint32_t*>(bits);
@@ -193,18 +188,7 @@ GlyphBox rasterizeText(const std::string& face, int height, std::uint32_t color,
     SetBkMode(dc, OPAQUE);
     TextOutW(dc, 0, above + baseline, wide.data(), static_cast<int>(wide.size()));
     GdiFlush();
-    for (int y = 0; y < rows; ++y) {
-        const std::uint32_t* src = pixels + static_cast<std::size_t>(y) * out.width;
-        const int row = y - above;
-        if (row >= 0 && row < out.height) {
-            std::transform(src, src + out.width,
-                           out.pixels.begin() + static_cast<std::ptrdiff_t>(row) * out.width,
-                           [](std::uint32_t p) { return p & 0xFFFFFFu; });
-        } else {
-            out.inkOutsideCell += static_cast<int>(std::count_if(
-                src, src + out.width, [](std::uint32_t p) { return (p & 0xFFFFFFu) != 0; }));
-        }
-    }
+    out = cropToCell(pixels, out.width, rows, out.width, above, out.height);
     SelectObject(dc, oldBitmap);
     SelectObject(dc, oldFont);
     DeleteObject(bitmap);
