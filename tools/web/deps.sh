@@ -156,5 +156,6 @@ fi
 
 echo "Highway, FreeType, GoogleTest and Google Benchmark for WebAssembly in $prefix;" \
     "the font in $font_dir (after $SECONDS s)"
-echo "Configure with: emcmake cmake -DCMAKE_PREFIX_PATH=$prefix, NODE_PATH=$NODE_PATH;" \
+echo "Configure with the toolchain /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake," \
+    "-DCMAKE_FIND_ROOT_PATH=$prefix and NODE_PATH=/usr/share/nodejs for the link (docs/web.md);" \
     "run with: ${node[*]}"
