@@ -11,6 +11,14 @@
 #                                     VERSION if the archive still has it, else the newest (of
 #                                     SUITE where given, else of the machine's release)
 #   apt_source_teardown               removes DIR
+#   apt_source_prefix DIR             makes DIR, where the libraries go, and sets $prefix to it,
+#                                     $work (the building's own folder, beside it) and $jobs
+#   apt_source_unpacked DEST PACKAGE  the folder PACKAGE's source was unpacked into
+#   apt_source_build NAME SOURCE-DIR CMAKE [ARG...]
+#                                     configures (the command CMAKE with ARGs: cmake, or
+#                                     emcmake cmake, with a toolchain's options), builds and
+#                                     installs SOURCE-DIR as static libraries into $prefix, in
+#                                     $work/NAME, its output in $work/NAME.log, shown when it fails
 # What apt says goes to DIR.log, shown when it fails.
 
 apt_source_setup() {
@@ -97,3 +105,35 @@ apt_source_get() {
 apt_source_teardown() {
     rm -rf "$apt_source_dir"
 }
+
+apt_source_prefix() {
+    mkdir -p "$1"
+    prefix=$(cd "$1" && pwd)
+    work=$prefix-build
+    jobs=${JOBS:-$(nproc)}
+}
+
+apt_source_unpacked() {
+    find "$1" -mindepth 1 -maxdepth 1 -type d -name "$2-*" | head -n 1
+}
+
+apt_source_build() {
+    local name=$1 tree=$2
+    shift 2
+    rm -rf "${work:?}/$name"
+    "$@" -G Ninja -S "$tree" -B "$work/$name" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+        -DBUILD_TESTING=OFF >"$work/$name.log" 2>&1 &&
+        cmake --build "$work/$name" -j "$jobs" >>"$work/$name.log" 2>&1 &&
+        cmake --install "$work/$name" >>"$work/$name.log" 2>&1 || {
+        cat "$work/$name.log" >&2
+        return 1
+    }
+}
+
+# The test libraries' own options, whatever the toolchain: the libraries alone. GoogleTest at -O2:
+# its speed does not matter, and -O3 takes twice as long to build. Debian's benchmark source reads
+# no version from git: 0.0.0 makes it take the one the project declares.
+googletest_options=(-DBUILD_GMOCK=ON -DINSTALL_GTEST=ON "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
+benchmark_options=(-DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF
+                   -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON -DGIT_VERSION=0.0.0)

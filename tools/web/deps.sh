@@ -14,11 +14,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-prefix=${1:-$root/build/web/deps}
-mkdir -p "$prefix"
-prefix=$(cd "$prefix" && pwd)
-work=$prefix-build
-jobs=${JOBS:-$(nproc)}
+source "$root/tools/apt-source.sh"
+apt_source_prefix "${1:-$root/build/web/deps}"
 "$root/tools/install-deps.sh" web
 
 # Emscripten's optimiser loads Debian's acorn, which a Node.js from elsewhere does not look for.
@@ -57,7 +54,6 @@ done
 # --- the sources, through apt --------------------------------------------------------------------
 src=$work/src
 if [ ${#needed[@]} -gt 0 ]; then
-    source "$root/tools/apt-source.sh"
     rm -rf "$src"
     echo "Fetching the sources of ${needed[*]} through apt"
     apt_source_setup "$work/apt" trixie
@@ -68,23 +64,14 @@ if [ ${#needed[@]} -gt 0 ]; then
 fi
 
 # --- building them ------------------------------------------------------------------------------
-unpacked() { find "$src" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n 1; }
 web_build() {  # web_build NAME SOURCE-DIR CMAKE-OPTION...
     local name=$1 tree=$2
     shift 2
-    rm -rf "${work:?}/$name"
-    emcmake cmake -G Ninja -S "$tree" -B "$work/$name" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-        -DBUILD_TESTING=OFF "$@" >"$work/$name.log" 2>&1 &&
-    cmake --build "$work/$name" -j "$jobs" >>"$work/$name.log" 2>&1 &&
-    cmake --install "$work/$name" >>"$work/$name.log" 2>&1 || {
-        cat "$work/$name.log" >&2
-        return 1
-    }
+    apt_source_build "$name" "$tree" emcmake cmake "$@"
 }
 mkdir -p "$prefix/share/quillmere-deps"
 for package in "${needed[@]}"; do
-    tree=$(unpacked "$package")
+    tree=$(apt_source_unpacked "$src" "$package")
     want=${upstream_version[$package]:-}
     if [ -n "$want" ] && [ "$(basename "$tree")" != "$package-$want" ]; then
         echo "The archive's $package is $(basename "$tree"), not $want" >&2
@@ -105,14 +92,9 @@ for package in "${needed[@]}"; do
                   # The auto-hinter's own characters, which the font subset must keep.
                   mkdir -p "$autofit_dir"
                   cp "$tree/src/autofit/afblue.dat" "$tree/src/autofit/afscript.h" "$autofit_dir" ;;
-        # -O2: the framework's speed does not matter, and -O3 takes twice as long to build.
-        googletest) web_build googletest "$tree" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON \
-                        "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" ;;
-        # The library alone, for the benchmarks run under Node.js. Debian reads no version from
-        # git: 0.0.0 makes it take the one the project declares.
-        benchmark) web_build benchmark "$tree" -DBENCHMARK_ENABLE_TESTING=OFF \
-                       -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
-                       -DBENCHMARK_ENABLE_INSTALL=ON -DGIT_VERSION=0.0.0 ;;
+        googletest) web_build googletest "$tree" "${googletest_options[@]}" ;;
+        # For the benchmarks run under Node.js.
+        benchmark) web_build benchmark "$tree" "${benchmark_options[@]}" ;;
     esac
     recipe "$package" >"$(stamp "$package")"
 done

@@ -9,11 +9,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-prefix=${1:-$root/build/windows/deps}
-mkdir -p "$prefix"
-prefix=$(cd "$prefix" && pwd)
-work=$prefix-build
-jobs=${JOBS:-$(nproc)}
+source "$root/tools/apt-source.sh"
+apt_source_prefix "${1:-$root/build/windows/deps}"
 "$root/tools/install-deps.sh" windows
 
 # The version of the machine's own development package, so that both builds use one Highway and
@@ -36,7 +33,6 @@ if [ ${#needed[@]} -eq 0 ]; then
 fi
 
 # --- the sources, through apt --------------------------------------------------------------------
-source "$root/tools/apt-source.sh"
 src=$work/src
 rm -rf "$src"
 echo "Fetching the sources of ${needed[*]} through apt"
@@ -48,40 +44,26 @@ for package in "${needed[@]}"; do
 done
 
 # --- building them ------------------------------------------------------------------------------
-unpacked() { find "$src" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n 1; }
 # Highway's build runs a program it built, through Wine in the project's prefix.
 wine_prefix=${QUILLMERE_WINE_PREFIX:-$root/build/windows/wine}
 cross_build() {  # cross_build NAME SOURCE-DIR CMAKE-OPTION...
     local name=$1 tree=$2
     shift 2
-    rm -rf "${work:?}/$name"
-    cmake -G Ninja -S "$tree" -B "$work/$name" \
+    apt_source_build "$name" "$tree" cmake \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-        -DQUILLMERE_WINE_PREFIX="$wine_prefix" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-        -DBUILD_TESTING=OFF "$@" >"$work/$name.log" 2>&1 &&
-    cmake --build "$work/$name" -j "$jobs" >>"$work/$name.log" 2>&1 &&
-    cmake --install "$work/$name" >>"$work/$name.log" 2>&1 || {
-        cat "$work/$name.log" >&2
-        return 1
-    }
+        -DQUILLMERE_WINE_PREFIX="$wine_prefix" "$@"
 }
 mkdir -p "$prefix/share/quillmere-deps"
 for package in "${needed[@]}"; do
-    tree=$(unpacked "$package")
+    tree=$(apt_source_unpacked "$src" "$package")
     echo "Cross-building $(basename "$tree") into $prefix (at $SECONDS s)"
     case $package in
         # The library alone: no tests, contributions or examples.
         highway) cross_build highway "$tree" -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_CONTRIB=OFF \
                      -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_INSTALL=ON ;;
-        # -O2: the framework's speed does not matter, and -O3 takes twice as long to build.
-        googletest) cross_build googletest "$tree" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON \
-                        "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" ;;
-        # The library alone, for the benchmarks run under Wine. Debian reads no version from git:
-        # 0.0.0 makes it take the one the project declares.
-        benchmark) cross_build benchmark "$tree" -DBENCHMARK_ENABLE_TESTING=OFF \
-                       -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
-                       -DBENCHMARK_ENABLE_INSTALL=ON -DGIT_VERSION=0.0.0 ;;
+        googletest) cross_build googletest "$tree" "${googletest_options[@]}" ;;
+        # For the benchmarks run under Wine.
+        benchmark) cross_build benchmark "$tree" "${benchmark_options[@]}" ;;
     esac
     version=${source_version[$package]:-$(basename "$tree")}
     echo "$version" >"$(stamp "$package")"
