@@ -91,8 +91,10 @@ void listen() {
     emscripten_set_mousedown_callback(window, nullptr, true, onMouse);
     emscripten_set_mouseup_callback(window, nullptr, true, onMouse);
     emscripten_set_mousemove_callback(window, nullptr, true, onMouse);
-    emscripten_set_focus_callback(window, nullptr, true, onFocus);
-    emscripten_set_blur_callback(window, nullptr, true, onBlur);
+    // Not in the capture phase: there the focus moving between the page's own elements would
+    // pass for the page's.
+    emscripten_set_focus_callback(window, nullptr, false, onFocus);
+    emscripten_set_blur_callback(window, nullptr, false, onBlur);
 }
 
 }  // namespace
