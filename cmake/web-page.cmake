@@ -1,20 +1,19 @@
 # The page in QUILLMERE_WEB_OUTPUT_DIR, ready for any static web host: index.html, quillmere.js and
 # quillmere.wasm, the font and the licences; and quillmere-<version>-web.zip of the same files
 # beside that folder (target quillmere-web-zip).
-set(QUILLMERE_WEB_FONT_DIR ${CMAKE_PREFIX_PATH}/share/quillmere-font
-    CACHE PATH "Where tools/web/deps.sh put the font subset and its licence")
 set(_out ${QUILLMERE_WEB_OUTPUT_DIR})
-set(QUILLMERE_WEB_FONT quillmere-font.ttf)
 
 set_target_properties(quillmere PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_out})
 configure_file(platform/web/index.html ${_out}/index.html @ONLY)
 
 # What the page's files are made of besides our own code, with their licences: the font, and the
-# code that is linked in (Highway, FreeType, Emscripten's C and C++ libraries and runtime).
+# code that is linked in (Highway, FreeType, Emscripten's C and C++ libraries and runtime), as
+# Debian states them for its packages of the same code.
 set(_licenses
     ${QUILLMERE_WEB_FONT_DIR}/quillmere-font-copyright.txt=AR-PL-UMing.txt
-    ${CMAKE_PREFIX_PATH}/share/doc/highway/LICENSE=Highway.txt
-    ${CMAKE_PREFIX_PATH}/share/doc/freetype/FTL.TXT=FreeType.txt
+    /usr/share/doc/libhwy-dev/copyright=Highway.txt
+    /usr/share/common-licenses/Apache-2.0=Apache-2.0.txt
+    /usr/share/doc/libfreetype6/copyright=FreeType.txt
     /usr/share/doc/emscripten/copyright=Emscripten.txt)
 set(_page_files ${_out}/index.html ${_out}/quillmere.js ${_out}/quillmere.wasm
                 ${_out}/${QUILLMERE_WEB_FONT})

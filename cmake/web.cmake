@@ -9,10 +9,18 @@ add_compile_options(-msimd128)
 # where there is one.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/web/compat)
 
-# Highway (1.2.0: double lanes on WASM) and GoogleTest built for WebAssembly by tools/web/deps.sh.
-# As imported targets their headers are system headers, so our warnings stay errors.
+# Highway (1.2.0: double lanes on WASM), FreeType and GoogleTest built for WebAssembly by
+# tools/web/deps.sh. As imported targets their headers are system headers, so our warnings stay
+# errors.
 find_package(HWY REQUIRED)
 set(QUILLMERE_HWY hwy::hwy)
+find_package(Freetype REQUIRED)
+
+# The font the texts are drawn in, made by tools/web/deps.sh: the page fetches it from beside
+# itself and puts it in the program's file system at /fonts/<name> (platform/web/fonts.cpp).
+set(QUILLMERE_WEB_FONT quillmere-font.ttf)
+set(QUILLMERE_WEB_FONT_DIR ${CMAKE_PREFIX_PATH}/share/quillmere
+    CACHE PATH "Where tools/web/deps.sh put the font subset and its licence")
 
 set(QUILLMERE_WEB_OUTPUT_DIR ${CMAKE_SOURCE_DIR}/build/web
     CACHE PATH "Where the page and its files are put together")
