@@ -48,5 +48,8 @@ set(QUILLMERE_WEB_PROGRAM_LINK_OPTIONS
     "-sEXPORTED_FUNCTIONS=[_main,_malloc]")
 
 # The tests run under node (ctest runs them through CMAKE_CROSSCOMPILING_EMULATOR); the runtime
-# exits when main returns, so a failed test gives node a failing status.
-set(QUILLMERE_WEB_TEST_LINK_OPTIONS -sENVIRONMENT=node -sEXIT_RUNTIME=1)
+# exits when main returns, so a failed test gives node a failing status. The font is built into
+# them where the page would have put it.
+set(QUILLMERE_WEB_TEST_LINK_OPTIONS
+    -sENVIRONMENT=node -sEXIT_RUNTIME=1
+    "SHELL:--embed-file ${QUILLMERE_WEB_FONT_DIR}/${QUILLMERE_WEB_FONT}@/fonts/${QUILLMERE_WEB_FONT}")
