@@ -1,12 +1,14 @@
 # The commands of Quillmere: `make run`, `make install`, `make package` for users (built
 # without warnings as errors, so a newer compiler cannot stop them over a new warning) and
 # `make test` for developers and CI (warnings are errors); `make windows` cross-builds the Windows
-# program, its zip and its installer. Each build is a preset of CMakePresets.json, and each test
+# program, its zip and its installer; `make web` builds the page for the browser and its zip, and
+# `make web-serve` shows it on this machine. Each build is a preset of CMakePresets.json, and each test
 # run the test preset of the same name, which holds its labels and environment.
 JOBS ?= $(shell nproc)
 
 .PHONY: run build install package windows test format-check build-release build-sanitize \
-        build-clang build-tsan build-fuzz build-windows bench screenshot icons clean
+        build-clang build-tsan build-fuzz build-windows web web-serve build-web bench screenshot \
+        icons clean
 
 run: build
 	@build/user/quillmere
@@ -29,6 +31,18 @@ package: build
 windows:
 	@$(MAKE) --no-print-directory build-windows WINDOWS_PRESET=windows-user
 
+# Quillmere in the browser, in build/web: index.html, quillmere.js and quillmere.wasm, the font
+# and the licences, for any static web host; and build/quillmere-<version>-web.zip of the same.
+web:
+	@$(MAKE) --no-print-directory build-web WEB_PRESET=web-user TARGETS=quillmere-web-zip
+
+# The page on this machine, from a static server on 127.0.0.1 (the page cannot be opened as a
+# file: the browser would not let it fetch the program and the font).
+WEB_PORT ?= 8000
+web-serve: web
+	@echo "Quillmere in the browser: http://127.0.0.1:$(WEB_PORT)/   (Ctrl+C stops the server)"
+	python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
+
 test:
 	@tools/install-deps.sh test
 	@$(MAKE) --no-print-directory format-check
@@ -44,6 +58,8 @@ test:
 	ctest --preset fuzz -j $(JOBS)
 	@$(MAKE) --no-print-directory build-windows
 	ctest --preset windows -j $(JOBS)
+	@$(MAKE) --no-print-directory build-web
+	ctest --preset web -j $(JOBS)
 
 # Every C and C++ source as .clang-format lays it out; `clang-format -i FILE` fixes one.
 format-check:
@@ -83,6 +99,18 @@ build-windows:
 	tools/windows/deps.sh build/windows/deps
 	cmake --preset $(WINDOWS_PRESET) >/dev/null
 	cmake --build --preset $(WINDOWS_PRESET) -j $(JOBS) $(if $(TARGETS),--target $(TARGETS))
+
+# Highway, FreeType and GoogleTest are built for WebAssembly once from Debian's source packages
+# (build/web/deps), with the font; the unit tests run under node. `make web` builds with the
+# web-user preset, whose warnings are not fatal. Emscripten's optimiser needs Debian's acorn,
+# which a node from elsewhere finds only through NODE_PATH (the presets set it for the links).
+WEB_PRESET ?= web
+build-web:
+	@tools/install-deps.sh web
+	tools/web/deps.sh build/web/deps
+	NODE_PATH=/usr/share/nodejs cmake --preset $(WEB_PRESET) >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build --preset $(WEB_PRESET) -j $(JOBS) \
+	    $(if $(TARGETS),--target $(TARGETS))
 
 bench: build-release
 	build/release/quillmere-bench

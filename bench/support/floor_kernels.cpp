@@ -102,13 +102,16 @@ namespace quillmere {
 HWY_EXPORT(sumPixelsImpl);
 HWY_EXPORT(sumPointBitsImpl);
 }  // namespace quillmere
+// HWY_DYNAMIC_DISPATCH is given the bare name with our namespace in reach: where one target
+// is compiled in (the web build) it names that target's function directly, as N_WASM::name.
+using namespace quillmere;
 
 PointSums sumPixels(const double* x, const double* y, std::size_t count, std::size_t step,
                     const ViewMapping& view) {
-    return HWY_DYNAMIC_DISPATCH(quillmere::sumPixelsImpl)(x, y, count, step, view);
+    return HWY_DYNAMIC_DISPATCH(sumPixelsImpl)(x, y, count, step, view);
 }
 
 PointSums sumPointBits(const double* x, const double* y, std::size_t count, std::size_t step) {
-    return HWY_DYNAMIC_DISPATCH(quillmere::sumPointBitsImpl)(x, y, count, step);
+    return HWY_DYNAMIC_DISPATCH(sumPointBitsImpl)(x, y, count, step);
 }
 #endif  // HWY_ONCE
