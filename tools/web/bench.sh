@@ -26,7 +26,8 @@ run() {  # run NAME COMMAND...: one round of the two benchmarks, as JSON in $out
         >"$out/$name-$round.json"
 }
 for round in $(seq "$rounds"); do
-    run wasm node "$wasm"
+    # Emscripten 3.1.6's loader takes node's fetch for a browser's unless it is turned off.
+    run wasm node --no-experimental-fetch "$wasm"
     run sse4 "$native" --simd=SSE4
     run best "$native"
 done
