@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages Quillmere needs that are missing.
-# Usage: tools/install-deps.sh run|test|windows
+# Usage: tools/install-deps.sh run|test|windows|web
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
@@ -15,12 +15,19 @@ test_packages=(clang-format libgtest-dev libbenchmark-dev xvfb xdotool imagemagi
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 nsis zip imagemagick
                   dpkg-dev xvfb xauth xdotool x11-utils fonts-arphic-uming libhwy-dev
                   libgtest-dev)
+# The browser build: Debian's Emscripten (its system libraries come prebuilt, so nothing is
+# downloaded at build time), dpkg-dev to unpack the libraries' source packages, fontTools and the
+# face for the font subset, and FreeType, GoogleTest and Google Benchmark for the versions the
+# libraries are built in (those of the Linux build) and the native check of the subset.
+web_packages=(cmake ninja-build g++ pkg-config emscripten dpkg-dev python3-fonttools
+              fonts-arphic-uming libfreetype-dev libgtest-dev libbenchmark-dev)
 
 case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;
     test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
     windows) wanted=("${windows_packages[@]}") ;;
-    *) echo "usage: $0 run|test|windows" >&2; exit 2 ;;
+    web) wanted=("${web_packages[@]}") ;;
+    *) echo "usage: $0 run|test|windows|web" >&2; exit 2 ;;
 esac
 
 missing=()

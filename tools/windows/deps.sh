@@ -2,9 +2,9 @@
 # Cross-builds the libraries the Windows program and its tests link, Highway and GoogleTest, from
 # Debian's source packages of the versions this machine's Linux build uses, and installs them
 # into PREFIX-DIR as static libraries with their CMake and pkg-config files. The sources come
-# through apt with a private source list made from this machine's Debian sources, with private
-# lists and cache: the machine's apt configuration and state are left as they are. Does nothing
-# for a library already installed in that version.
+# through apt with a private source list, lists and cache (tools/apt-source.sh): the machine's apt
+# configuration and state are left as they are. Does nothing for a library already installed in
+# that version.
 # Usage: tools/windows/deps.sh [PREFIX-DIR]      (default: build/windows/deps)
 set -euo pipefail
 
@@ -36,53 +36,15 @@ if [ ${#needed[@]} -eq 0 ]; then
 fi
 
 # --- the sources, through apt --------------------------------------------------------------------
-apt_dir=$work/apt
-rm -rf "$apt_dir"
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d"
-# Debian's and Ubuntu's own archives only: other vendors' repositories seldom offer sources.
-archive='(debian|ubuntu)'
-{
-    for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$list" ] || continue
-        sed -nE "s/^[[:space:]]*deb[[:space:]]+(.*$archive.*)/deb-src \1/p" "$list"
-    done
-} >"$apt_dir/sources.list"
-for list in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$list" ] || continue
-    # One stanza per record; Types names the kinds the record offers.
-    awk -v archive="$archive" 'BEGIN { RS = ""; ORS = "\n\n" }
-        /(^|\n)Enabled:[[:space:]]*no/ { next }
-        /(^|\n)Types:[^\n]*[[:space:]]deb([[:space:]]|$)/ && $0 ~ "(^|\n)URIs:[^\n]*" archive {
-            sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src")
-            print
-        }' "$list" >"$apt_dir/sources.list.d/$(basename "$list")"
-done
-apt=(apt-get -q -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-     -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d" -o "Dir::State::Lists=$apt_dir/lists"
-     -o "Dir::Cache=$apt_dir/cache")
+source "$root/tools/apt-source.sh"
 src=$work/src
 rm -rf "$src"
-mkdir -p "$src"
-if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then
-    # apt downloads as its unprivileged user when it can write where the files go.
-    chown _apt "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$src"
-fi
 echo "Fetching the sources of ${needed[*]} through apt"
-"${apt[@]}" update >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
-# apt-get source unpacks each package with dpkg-source, Debian's patches applied. A mirror keeps
-# only the newest version of a suite: where the installed version has gone from it, the newest
-# source stands in (the stamp still names the installed version, so it is not fetched again).
+apt_source_setup "$work/apt"
+# The stamp names the installed version even where the newest source stood in for it, so that it
+# is not fetched again.
 for package in "${needed[@]}"; do
-    want=${source_version[$package]}
-    if [ -n "$want" ] && (cd "$src" && "${apt[@]}" source "$package=$want") >>"$work/apt.log" 2>&1
-    then
-        continue
-    fi
-    [ -n "$want" ] && echo "The source of $package $want is gone from the archive: taking the newest"
-    (cd "$src" && "${apt[@]}" source "$package") >>"$work/apt.log" 2>&1 || {
-        cat "$work/apt.log" >&2
-        exit 1
-    }
+    apt_source_get "$src" "$package" "${source_version[$package]}"
 done
 
 # --- building them ------------------------------------------------------------------------------
@@ -125,4 +87,5 @@ for package in "${needed[@]}"; do
     echo "$version" >"$(stamp "$package")"
 done
 echo "Highway, GoogleTest and Google Benchmark for Windows ready in $prefix after $SECONDS s"
-rm -rf "$src" "$apt_dir"
+rm -rf "$src"
+apt_source_teardown
