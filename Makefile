@@ -1,11 +1,13 @@
 # The commands of Quillmere: `make run`, `make install`, `make package` for users (built
 # without warnings as errors, so a newer compiler cannot stop them over a new warning) and
 # `make test` for developers and CI (warnings are errors); `make windows` cross-builds the Windows
-# program, its zip and its installer.
+# program, its zip and its installer; `make web` builds the page for the browser and its zip,
+# `make web-serve` shows it on this machine.
 JOBS ?= $(shell nproc)
 
 .PHONY: run build install package windows test format-check build-release build-sanitize \
-        build-clang build-tsan build-fuzz build-windows bench screenshot icons clean
+        build-clang build-tsan build-fuzz build-windows web web-serve build-web bench screenshot \
+        icons clean
 
 run: build
 	@build/user/quillmere
@@ -28,6 +30,18 @@ package: build
 windows:
 	@$(MAKE) --no-print-directory build-windows WERROR=OFF
 
+# Quillmere in the browser, in build/web: index.html, quillmere.js and quillmere.wasm, the font
+# and the licences, for any static web host; and build/quillmere-<version>-web.zip of the same.
+web:
+	@$(MAKE) --no-print-directory build-web WERROR=OFF TARGETS=quillmere-web-zip
+
+# The page on this machine, from a static server on 127.0.0.1 (the page cannot be opened as a
+# file: the browser would not let it fetch the program and the font).
+WEB_PORT ?= 8000
+web-serve: web
+	@echo "Quillmere in the browser: http://127.0.0.1:$(WEB_PORT)/   (Ctrl+C stops the server)"
+	python3 -m http.server --bind 127.0.0.1 --directory build/web $(WEB_PORT)
+
 test:
 	@tools/install-deps.sh test
 	@$(MAKE) --no-print-directory format-check
@@ -43,6 +57,8 @@ test:
 	cd build/fuzz && ctest --output-on-failure -L fuzz -j $(JOBS)
 	@$(MAKE) --no-print-directory build-windows
 	cd build/windows/cmake && ctest --output-on-failure -L 'unit|windows' -j $(JOBS)
+	@$(MAKE) --no-print-directory build-web
+	cd build/web/cmake && ctest --output-on-failure -L unit -j $(JOBS)
 
 # Every C and C++ source as .clang-format lays it out; `clang-format -i FILE` fixes one.
 format-check:
@@ -81,6 +97,16 @@ build-windows:
 	tools/windows/deps.sh build/windows/deps
 	cmake --preset windows -DQUILLMERE_WERROR=$(WERROR) >/dev/null
 	cmake --build build/windows/cmake -j $(JOBS) $(if $(TARGETS),--target $(TARGETS))
+
+# Highway, FreeType and GoogleTest are built for WebAssembly once from Debian's source packages
+# (build/web/deps), with the font; the unit tests run under node. Emscripten's optimiser needs
+# Debian's acorn, which a node from elsewhere finds only through NODE_PATH.
+build-web:
+	@tools/install-deps.sh web
+	tools/web/deps.sh build/web/deps
+	NODE_PATH=/usr/share/nodejs cmake --preset web -DQUILLMERE_WERROR=$(WERROR) >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build build/web/cmake -j $(JOBS) \
+	    $(if $(TARGETS),--target $(TARGETS))
 
 bench: build-release
 	build/release/quillmere-bench

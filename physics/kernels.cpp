@@ -224,35 +224,38 @@ HWY_EXPORT(markCaptureCandidatesImpl);
 HWY_EXPORT(scanContactsImpl);
 HWY_EXPORT(dispatchedTargetImpl);
 }  // namespace quillmere
+// HWY_DYNAMIC_DISPATCH is given the bare name with our namespace in reach: where one target
+// is compiled in (the web build) it names that target's function directly, as N_WASM::name.
+using namespace quillmere;
 
 void accumulateAccelerations(const GravityInput& in, double* ax, double* ay) {
-    HWY_DYNAMIC_DISPATCH(quillmere::accumulateAccelerationsImpl)(in, 0, in.paddedCount, ax, ay);
+    HWY_DYNAMIC_DISPATCH(accumulateAccelerationsImpl)(in, 0, in.paddedCount, ax, ay);
 }
 
 void accumulateAccelerationsOf(const GravityInput& in, int begin, int end, double* ax, double* ay) {
-    HWY_DYNAMIC_DISPATCH(quillmere::accumulateAccelerationsImpl)(in, begin, end, ax, ay);
+    HWY_DYNAMIC_DISPATCH(accumulateAccelerationsImpl)(in, begin, end, ax, ay);
 }
 
 void accumulateAccelerationsTwiceOf(const GravityInput& in, const double* otherFixedGm, int begin,
                                     int end, double* ax, double* ay, double* otherAx,
                                     double* otherAy) {
-    HWY_DYNAMIC_DISPATCH(quillmere::accumulateAccelerationsTwiceImpl)
+    HWY_DYNAMIC_DISPATCH(accumulateAccelerationsTwiceImpl)
     (in, otherFixedGm, begin, end, ax, ay, otherAx, otherAy);
 }
 
 void markCaptureCandidates(int paddedCount, const double* x, const double* y, const double* radius,
                            const double* holeX, const double* holeY, const double* holeRadius,
                            int holeCount, double* near) {
-    HWY_DYNAMIC_DISPATCH(quillmere::markCaptureCandidatesImpl)
+    HWY_DYNAMIC_DISPATCH(markCaptureCandidatesImpl)
     (paddedCount, x, y, radius, holeX, holeY, holeRadius, holeCount, near);
 }
 
 void scanContacts(double* x, double* y, const double* radius, int count, ContactHandler handle,
                   void* context) {
-    HWY_DYNAMIC_DISPATCH(quillmere::scanContactsImpl)(x, y, radius, count, handle, context);
+    HWY_DYNAMIC_DISPATCH(scanContactsImpl)(x, y, radius, count, handle, context);
 }
 
 const char* simdTargetName() {
-    return hwy::TargetName(HWY_DYNAMIC_DISPATCH(quillmere::dispatchedTargetImpl)());
+    return hwy::TargetName(HWY_DYNAMIC_DISPATCH(dispatchedTargetImpl)());
 }
 #endif  // HWY_ONCE

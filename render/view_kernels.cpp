@@ -419,42 +419,44 @@ HWY_EXPORT(layerIndicesImpl);
 HWY_EXPORT(sumPointBitsImpl);
 HWY_EXPORT(viewTargetImpl);
 }  // namespace quillmere
+// HWY_DYNAMIC_DISPATCH is given the bare name with our namespace in reach: where one target
+// is compiled in (the web build) it names that target's function directly, as N_WASM::name.
+using namespace quillmere;
 
 void mapToPixels(const double* x, const double* y, std::size_t count, std::size_t step,
                  const ViewMapping& view, std::int32_t* px, std::int32_t* py) {
-    HWY_DYNAMIC_DISPATCH(quillmere::mapToPixelsImpl)(x, y, count, step, view, px, py);
+    HWY_DYNAMIC_DISPATCH(mapToPixelsImpl)(x, y, count, step, view, px, py);
 }
 
 bool mapToLayer(const double* x, const double* y, std::size_t count, std::size_t step,
                 const ViewMapping& view, std::int32_t width, std::int32_t height, std::int32_t* px,
                 std::int32_t* py, std::uint32_t* index) {
-    return HWY_DYNAMIC_DISPATCH(quillmere::mapToLayerImpl)(x, y, count, step, view, width, height,
-                                                           px, py, index);
+    return HWY_DYNAMIC_DISPATCH(mapToLayerImpl)(x, y, count, step, view, width, height, px, py,
+                                                index);
 }
 
 std::size_t paintRun(const std::uint32_t* index, const std::int32_t* px, const std::int32_t* py,
                      std::size_t count, std::uint8_t* owner, std::uint8_t id,
                      std::uint32_t* jumps) {
-    return HWY_DYNAMIC_DISPATCH(quillmere::paintRunImpl)(index, px, py, count, owner, id, jumps);
+    return HWY_DYNAMIC_DISPATCH(paintRunImpl)(index, px, py, count, owner, id, jumps);
 }
 
 std::size_t layerIndices(const std::int32_t* px, const std::int32_t* py, std::size_t count,
                          std::int32_t width, std::int32_t height, std::uint32_t* index,
                          std::uint32_t* jumps) {
-    return HWY_DYNAMIC_DISPATCH(quillmere::layerIndicesImpl)(px, py, count, width, height, index,
-                                                             jumps);
+    return HWY_DYNAMIC_DISPATCH(layerIndicesImpl)(px, py, count, width, height, index, jumps);
 }
 
 PointSums sumPixels(const double* x, const double* y, std::size_t count, std::size_t step,
                     const ViewMapping& view) {
-    return HWY_DYNAMIC_DISPATCH(quillmere::sumPixelsImpl)(x, y, count, step, view);
+    return HWY_DYNAMIC_DISPATCH(sumPixelsImpl)(x, y, count, step, view);
 }
 
 PointSums sumPointBits(const double* x, const double* y, std::size_t count, std::size_t step) {
-    return HWY_DYNAMIC_DISPATCH(quillmere::sumPointBitsImpl)(x, y, count, step);
+    return HWY_DYNAMIC_DISPATCH(sumPointBitsImpl)(x, y, count, step);
 }
 
 const char* viewTargetName() {
-    return hwy::TargetName(HWY_DYNAMIC_DISPATCH(quillmere::viewTargetImpl)());
+    return hwy::TargetName(HWY_DYNAMIC_DISPATCH(viewTargetImpl)());
 }
 #endif  // HWY_ONCE

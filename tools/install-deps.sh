@@ -3,10 +3,11 @@
 # Usage: tools/install-deps.sh run|test|windows|web
 set -euo pipefail
 
-run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libsdl2-image-dev
               libfontconfig-dev fonts-arphic-uming libhwy-dev libx11-dev)
+# SDL2_ttf only for the test that checks the text's pixels against it.
 test_packages=(clang-format libgtest-dev libbenchmark-dev xvfb xdotool imagemagick x11-utils
-               desktop-file-utils
+               desktop-file-utils libsdl2-ttf-dev
                clang libclang-rt-14-dev)
 # The Windows build: the cross-compiler, Wine to run and test it, NSIS and zip to package it,
 # ImageMagick for its icon, dpkg-dev to unpack the libraries' source packages (their versions

@@ -36,5 +36,6 @@ struct ClientPoint {
 ClientPoint backendCursor();
 
 // Suspends the calling thread for at least `ms` milliseconds while the window's messages are
-// still handled, so that a close request ends the process at once.
+// still handled, so that a close request ends the process at once. Called before the window
+// opens as well (then only the sleep counts).
 void backendSleep(int ms);

@@ -49,6 +49,9 @@ HWY_AFTER_NAMESPACE();
 namespace quillmere {
 HWY_EXPORT(compositeRow);
 }  // namespace quillmere
+// HWY_DYNAMIC_DISPATCH is given the bare name with our namespace in reach: where one target
+// is compiled in (the web build) it names that target's function directly, as N_WASM::name.
+using namespace quillmere;
 
 void compositeMasked(const Canvas& canvas, const std::uint32_t* picture, const std::uint8_t* mask,
                      int left, int top, int right, int bottom) {
@@ -63,7 +66,7 @@ void compositeMasked(const Canvas& canvas, const std::uint32_t* picture, const s
     for (int y = top; y <= bottom; y++) {
         const std::size_t start =
             static_cast<std::size_t>(y) * width + static_cast<std::size_t>(left);
-        HWY_DYNAMIC_DISPATCH(quillmere::compositeRow)
+        HWY_DYNAMIC_DISPATCH(compositeRow)
         (canvas.pixels + start, picture + start, mask + start, count);
     }
 }

@@ -1,7 +1,8 @@
 // What the system's text engine gives the shared text cache (private to the platform layer):
-// linux/glyphs.cpp (fontconfig and FreeType through SDL2_ttf) or windows/glyphs.cpp (GDI).
+// freetype/glyphs.cpp (Linux and the browser) or windows/glyphs.cpp (GDI).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,3 +25,10 @@ void requireTextFace(const std::string& face);
 // Renders UTF-8 `text` in `face` with an em of `height` pixels, the cell height, in `color`
 // (0x00BBGGRR). The face is resolved as requireTextFace does.
 GlyphBox rasterizeText(const std::string& face, int height, std::uint32_t color, const char* text);
+
+// The cell of a rendered line: `height` rows of the line's `rows`, from row `cellTop` down (it
+// may lie above the line's top or run past its bottom, where the cell stays black). The line
+// holds 0x00RRGGBB words, any high byte ignored, `pitch` words from one row to the next. Lit
+// pixels in the rows outside the cell are counted in inkOutsideCell.
+GlyphBox cropToCell(const std::uint32_t* line, int width, int rows, std::ptrdiff_t pitch,
+                    int cellTop, int height);

@@ -2,8 +2,6 @@
 // input and the sleep recorder of tests.
 #include "platform/input.h"
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "platform/core/backend.h"
@@ -61,9 +59,7 @@ void Sleep(int ms) {
         in.sleeps->push_back(ms);
         return;
     }
-    if (!backendWindowOpen()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return;
-    }
+    // Through the backend with or without a window: in the browser only the backend can sleep
+    // (a sleep there hands the page back to the browser until it ends).
     backendSleep(ms);
 }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <thread>
 
 #include "platform/core/backend.h"
 #include "platform/sdl/keymap.h"
@@ -62,6 +63,10 @@ ClientPoint backendCursor() {
 }
 
 void backendSleep(int ms) {
+    if (!backendWindowOpen()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     // Wait on the window's events so that a close request ends the process at once.
     for (;;) {

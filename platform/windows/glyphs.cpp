@@ -193,18 +193,7 @@ GlyphBox rasterizeText(const std::string& face, int height, std::uint32_t color,
     SetBkMode(dc, OPAQUE);
     TextOutW(dc, 0, above + baseline, wide.data(), static_cast<int>(wide.size()));
     GdiFlush();
-    for (int y = 0; y < rows; ++y) {
-        const std::uint32_t* src = pixels + static_cast<std::size_t>(y) * out.width;
-        const int row = y - above;
-        if (row >= 0 && row < out.height) {
-            std::transform(src, src + out.width,
-                           out.pixels.begin() + static_cast<std::ptrdiff_t>(row) * out.width,
-                           [](std::uint32_t p) { return p & 0xFFFFFFu; });
-        } else {
-            out.inkOutsideCell += static_cast<int>(std::count_if(
-                src, src + out.width, [](std::uint32_t p) { return (p & 0xFFFFFFu) != 0; }));
-        }
-    }
+    out = cropToCell(pixels, out.width, rows, out.width, above, out.height);
     SelectObject(dc, oldBitmap);
     SelectObject(dc, oldFont);
     DeleteObject(bitmap);

@@ -46,6 +46,9 @@ TEST_F(TurnTest, HeldKeysReachTheirLimitsAfterTheRightNumberOfTurns) {
 }
 
 // Validating builds (debug, sanitizer, fuzzer) check the world's invariants after every turn.
+// Death tests run the statement in a child process, which WebAssembly cannot start: GoogleTest
+// has none under Emscripten, and the web build's tests leave them out.
+#if GTEST_HAS_DEATH_TEST
 using TurnDeathTest = AppTest;
 TEST_F(TurnDeathTest, ATurnLeavingAnInvariantBrokenStopsAValidatingBuild) {
 #if !defined(QUILLMERE_VALIDATE) && defined(__SANITIZE_ADDRESS__)
@@ -59,6 +62,7 @@ TEST_F(TurnDeathTest, ATurnLeavingAnInvariantBrokenStopsAValidatingBuild) {
     EXPECT_DEATH(runTurn(), "invariant broken after turn [0-9]+: the Sun moved or changed mass");
 #endif
 }
+#endif  // GTEST_HAS_DEATH_TEST
 
 TEST_F(TurnTest, OnlyRightShiftSetsTheTimeSpeedAndTheArrowStillZooms) {
     hold({VK_RSHIFT, VK_RIGHT});

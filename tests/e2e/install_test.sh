@@ -47,11 +47,13 @@ declares() {  # declares PACKAGE...: a dependency on one of these packages
     done
     return 1
 }
-for package in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1 fonts-arphic-uming libx11-6; do
+for package in libsdl2-2.0-0 libfreetype6 libfontconfig1 fonts-arphic-uming libx11-6; do
     check "the package depends on $package" declares "$package"
 done
 # PNG files are written only by the tools that make pictures for the README and the tests.
 check "the package does not need SDL2_image" bash -c "! grep -q libsdl2-image <<<'$depends'"
+# The text is drawn with FreeType itself; SDL2_ttf serves only the tests.
+check "the package does not need SDL2_ttf" bash -c "! grep -q libsdl2-ttf <<<'$depends'"
 # Highway's run-time library is libhwy1t64 where 64-bit time came to 32-bit systems.
 check "the package depends on libhwy1" declares libhwy1 libhwy1t64
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/contents"

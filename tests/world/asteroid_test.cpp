@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "testing/world_fixture.h"
+#include "world/portable_math.h"
 
 namespace {
 
@@ -28,17 +29,20 @@ TEST_F(AsteroidTest, BodyIsBuiltFromFourDrawsInOrder) {
 
         const double angle = angleDraw * 3.14159 / 180;
         const double dist = 150 * scale + distDraw * scale;
-        const double x = sun.x + std::cos(angle) * dist;
-        const double y = sun.y + std::sin(angle) * dist;
+        // The program's own sine, cosine and arc tangent: the C library's may differ from them in
+        // the last bit (they do in Emscripten's).
+        const double x = sun.x + portableCos(angle) * dist;
+        const double y = sun.y + portableSin(angle) * dist;
         const double speed = (speedDraw / 100.0 + 0.6) * std::sqrt(sun.mass * G / dist);
-        const double dirAngle = std::atan2(sun.y - y, sun.x - x) + (dirDraw - 30) * 3.14159 / 180;
+        const double dirAngle =
+            portableAtan2(sun.y - y, sun.x - x) + (dirDraw - 30) * 3.14159 / 180;
 
         ASSERT_EQ(planets.size(), 1u);
         const Planet& a = planets[0];
         EXPECT_EQ(a.x, x) << seed;
         EXPECT_EQ(a.y, y) << seed;
-        EXPECT_EQ(a.vx, std::cos(dirAngle) * speed) << seed;
-        EXPECT_EQ(a.vy, std::sin(dirAngle) * speed) << seed;
+        EXPECT_EQ(a.vx, portableCos(dirAngle) * speed) << seed;
+        EXPECT_EQ(a.vy, portableSin(dirAngle) * speed) << seed;
         EXPECT_EQ(a.radius, 2 * scale);
         EXPECT_EQ(a.mass, 10.0);
         EXPECT_EQ(a.color, 0x969696u);

@@ -117,6 +117,9 @@ TEST_F(InvariantsTest, OnlyLivingBodiesMustHoldNumbersAfterPhysics) {
     EXPECT_NE(brokenAfterPhysics(), nullptr);
 }
 
+// Death tests run the statement in a child process, which WebAssembly cannot start: GoogleTest
+// has none under Emscripten, and the web build's tests leave them out.
+#if GTEST_HAS_DEATH_TEST
 // How abort() ends a process: SIGABRT, or on Windows exit status 3.
 #if defined(_WIN32)
 const auto ABORTED = ::testing::ExitedWithCode(3);
@@ -142,5 +145,6 @@ TEST_F(InvariantsDeathTest, CheckAbortsNamingTheTurnAndTheBrokenInvariant) {
     EXPECT_EXIT(checkInvariants(8), ABORTED,
                 "invariant broken after turn 8: menu and manual both open");
 }
+#endif  // GTEST_HAS_DEATH_TEST
 
 }  // namespace

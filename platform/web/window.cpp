@@ -1,0 +1,142 @@
+// The page as the program"s window: the surface shown unscaled on the page"s canvas, the keys
+// and the mouse from the page"s events, and a sleep that hands the page back to the browser.
+// The page"s elements are named in web/index.html.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/backend.h"
+#include "platform/surface.h"
+#include "platform/web/keymap.h"
+
+namespace {
+
+struct PageState {
+    bool open = false;
+    bool focused = false;  // whether the page has the keyboard
+    PageKeys keys;
+    long clientX = 0;  // the cursor in the page"s viewport, as its last mouse event gave it
+    long clientY = 0;
+    std::vector<std::uint8_t> rgba;  // the surface as the canvas takes it
+};
+
+PageState page;
+
+// The dialogue gives way to the canvas, which gets an opaque 2-D context.
+EM_JS(void, showCanvas, (int width, int height), {
+    document.getElementById("dialogue").hidden = true;
+    const canvas = document.getElementById("canvas");
+    canvas.width = width;
+    canvas.height = height;
+    canvas.hidden = false;
+    Module.quillmereContext = canvas.getContext("2d", {alpha : false});
+});
+
+EM_JS(int, pageHasFocus, (), { return document.hasFocus() ? 1 : 0; });
+
+EM_JS(void, putPixels, (const std::uint8_t* rgba, int width, int height), {
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    Module.quillmereContext.putImageData(new ImageData(bytes, width, height), 0, 0);
+});
+
+// The viewport point (x, y) in canvas pixels: the canvas shows the surface at its own size
+// unless the page"s zoom or a high-density screen scales it, which is undone here.
+EM_JS(int, canvasPixelX, (double x), {
+    const canvas = document.getElementById("canvas");
+    const box = canvas.getBoundingClientRect();
+    return Math.floor((x - box.left) * canvas.width / box.width);
+});
+EM_JS(int, canvasPixelY, (double y), {
+    const canvas = document.getElementById("canvas");
+    const box = canvas.getBoundingClientRect();
+    return Math.floor((y - box.top) * canvas.height / box.height);
+});
+
+EM_BOOL onKeyDown(int /*type*/, const EmscriptenKeyboardEvent* e, void* /*data*/) {
+    const bool read = page.keys.press(e->code, e->key);
+    // The program"s keys do not scroll the page; shortcuts with Ctrl, Alt or Meta stay the
+    // browser"s.
+    return read && !e->ctrlKey && !e->altKey && !e->metaKey;
+}
+
+EM_BOOL onKeyUp(int /*type*/, const EmscriptenKeyboardEvent* e, void* /*data*/) {
+    return page.keys.release(e->code) && !e->ctrlKey && !e->altKey && !e->metaKey;
+}
+
+EM_BOOL onMouse(int /*type*/, const EmscriptenMouseEvent* e, void* /*data*/) {
+    page.keys.setButtons(e->buttons);
+    page.clientX = e->clientX;
+    page.clientY = e->clientY;
+    return false;  // the page keeps its own handling of the mouse
+}
+
+EM_BOOL onFocus(int /*type*/, const EmscriptenFocusEvent* /*e*/, void* /*data*/) {
+    page.focused = true;
+    return false;
+}
+
+// Keys released while another window is in front never reach the page: drop them all.
+EM_BOOL onBlur(int /*type*/, const EmscriptenFocusEvent* /*e*/, void* /*data*/) {
+    page.focused = false;
+    page.keys.releaseAll();
+    return false;
+}
+
+void listen() {
+    const char* const window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_keydown_callback(window, nullptr, true, onKeyDown);
+    emscripten_set_keyup_callback(window, nullptr, true, onKeyUp);
+    emscripten_set_mousedown_callback(window, nullptr, true, onMouse);
+    emscripten_set_mouseup_callback(window, nullptr, true, onMouse);
+    emscripten_set_mousemove_callback(window, nullptr, true, onMouse);
+    // Not in the capture phase: there the focus moving between the page's own elements would
+    // pass for the page's.
+    emscripten_set_focus_callback(window, nullptr, false, onFocus);
+    emscripten_set_blur_callback(window, nullptr, false, onBlur);
+}
+
+}  // namespace
+
+bool backendWindowOpen() {
+    return page.open;
+}
+
+void backendOpenWindow(int width, int height) {
+    showCanvas(width, height);
+    page.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
+    page.focused = pageHasFocus() != 0;
+    listen();
+    page.open = true;
+}
+
+void backendPresent(const std::uint32_t* pixels) {
+    // 0x00RRGGBB words into the canvas"s R, G, B, A bytes; the alpha bytes stay opaque.
+    std::uint8_t* out = page.rgba.data();
+    for (int i = 0; i < WIDTH * HEIGHT; i++, out += 4) {
+        const std::uint32_t p = pixels[i];
+        out[0] = static_cast<std::uint8_t>(p >> 16);
+        out[1] = static_cast<std::uint8_t>(p >> 8);
+        out[2] = static_cast<std::uint8_t>(p);
+    }
+    putPixels(page.rgba.data(), WIDTH, HEIGHT);
+}
+
+// The page"s events arrive while the program sleeps, when the browser runs its event loop.
+void backendPumpEvents() {}
+
+bool backendKeyDown(int vk) {
+    return page.focused && page.keys.down(vk);
+}
+
+ClientPoint backendCursor() {
+    return {canvasPixelX(static_cast<double>(page.clientX)),
+            canvasPixelY(static_cast<double>(page.clientY))};
+}
+
+// The browser draws the canvas and delivers the page"s events only while the program sleeps.
+// The program sleeps in every turn (5 ms at least), so the page never stops responding.
+void backendSleep(int ms) {
+    emscripten_sleep(static_cast<unsigned>(ms));
+}
