@@ -58,7 +58,7 @@ test:
 	@$(MAKE) --no-print-directory build-windows
 	cd build/windows/cmake && ctest --output-on-failure -L 'unit|windows' -j $(JOBS)
 	@$(MAKE) --no-print-directory build-web
-	cd build/web/cmake && ctest --output-on-failure -L unit -j $(JOBS)
+	cd build/web/cmake && ctest --output-on-failure -L 'unit|web' -j $(JOBS)
 
 # Every C and C++ source as .clang-format lays it out; `clang-format -i FILE` fixes one.
 format-check:
@@ -135,7 +135,8 @@ clean:
 .PHONY: web-bench
 web-bench:
 	@$(MAKE) --no-print-directory build-release TARGETS=quillmere-bench
+	@tools/install-deps.sh web
 	tools/web/deps.sh build/web/deps
-	cmake --preset web -DQUILLMERE_BENCH=ON >/dev/null
-	cmake --build build/web/cmake -j $(JOBS) --target quillmere-bench
+	NODE_PATH=/usr/share/nodejs cmake --preset web -DQUILLMERE_BENCH=ON >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build build/web/cmake -j $(JOBS) --target quillmere-bench
 	tools/web/bench.sh build/web/cmake/quillmere-bench.js build/release/quillmere-bench

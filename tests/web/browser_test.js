@@ -203,8 +203,9 @@ async function tap(name, codes, { hold = 150, region = null } = {}) {
   }
   return outcome;
 }
-// Holds the keys until the canvas shows the picture, at most `seconds`.
-async function holdUntil(name, codes, seconds = 40) {
+// Holds the keys until the canvas shows the picture, at most `seconds`: time enough for the
+// hundreds of turns a clamp may take on a busy machine.
+async function holdUntil(name, codes, seconds) {
   await down(codes);
   const outcome = await shows(name, null, seconds);
   await up(codes);
@@ -223,7 +224,7 @@ async function keypad(type, code, key, keyCode) {
     location: 3,
   });
 }
-async function holdKeypadUntil(name, code, key, keyCode, seconds = 40) {
+async function holdKeypadUntil(name, code, key, keyCode, seconds) {
   await keypad('down', code, key, keyCode);
   const outcome = await shows(name, null, seconds);
   await keypad('up', code, key, keyCode);
@@ -349,15 +350,15 @@ async function main() {
     });
 
     // --- the arrows, with and without the right Shift ------------------------------------------
-    await check('Up raises the time speed to 10000x', () => holdUntil('t10000', ['ArrowUp']));
-    await check('Left zooms in to 0.1', () => holdUntil('t10000-z01', ['ArrowLeft']));
+    await check('Up raises the time speed to 10000x', () => holdUntil('t10000', ['ArrowUp'], 30));
+    await check('Left zooms in to 0.1', () => holdUntil('t10000-z01', ['ArrowLeft'], 15));
     await check('left Shift with Left only zooms', async () => {
       await press(['ShiftLeft', 'ArrowLeft'], 300);
       return shows('t10000-z01');
     });
     await check('right Shift with Left sets the time speed to 1x', () => tap('t1-z01', ['ShiftRight', 'ArrowLeft']));
-    await check('Down lowers the time speed to 0.01x', () => holdUntil('t001-z01', ['ArrowDown']));
-    await check('Right zooms out to 100', () => holdUntil('t001-z100', ['ArrowRight']));
+    await check('Down lowers the time speed to 0.01x', () => holdUntil('t001-z01', ['ArrowDown'], 30));
+    await check('Right zooms out to 100', () => holdUntil('t001-z100', ['ArrowRight'], 15));
     await check('right Shift with Right sets the time speed to 10000x', () =>
       tap('t10000-z100', ['ShiftRight', 'ArrowRight']));
 
@@ -368,8 +369,8 @@ async function main() {
       await keypad('up', 'Numpad4', '4', 100);
       return shows('t10000-z100');
     });
-    await check('keypad Left with Num Lock off zooms in', () => holdKeypadUntil('t10000-z01', 'Numpad4', 'ArrowLeft', 37));
-    await check('keypad Right with Num Lock off zooms out', () => holdKeypadUntil('t10000-z100', 'Numpad6', 'ArrowRight', 39));
+    await check('keypad Left with Num Lock off zooms in', () => holdKeypadUntil('t10000-z01', 'Numpad4', 'ArrowLeft', 37, 15));
+    await check('keypad Right with Num Lock off zooms out', () => holdKeypadUntil('t10000-z100', 'Numpad6', 'ArrowRight', 39, 15));
 
     // --- letters ---------------------------------------------------------------------------------
     await check('M brings the view back to the Sun', () => tap('t10000', ['KeyM']));

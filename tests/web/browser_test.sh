@@ -28,6 +28,11 @@ if [ -z "$chromium" ]; then
     exit 1
 fi
 
+if ! command -v npm >/dev/null; then
+    echo "FAIL: npm is not installed (it comes with Node.js; on Debian apt-get install npm)"
+    exit 1
+fi
+
 # The packages of the lockfile, installed again only when the lockfile changed.
 mkdir -p "$work"
 if ! cmp -s "$here/package-lock.json" "$work/package-lock.json" || [ ! -d "$work/node_modules" ]; then
