@@ -194,7 +194,10 @@ async function press(codes, hold = 150) {
 // The program polls its keys, so a press can pass unseen between two turns of a busy machine: a
 // press whose effect does not show is repeated, at most three times. A key that acts twice shows
 // something else and fails.
+// The picture must not show before the keys go down: a tap that had nothing to do proves nothing.
 async function tap(name, codes, { hold = 150, region = null } = {}) {
+  const already = await page.evaluate((n, r) => window.quillmereTest.differences(n, r), name, region);
+  if (already === 0) return 'the canvas showed ' + name + ' before ' + codes.join('+') + ' went down';
   let outcome;
   for (let attempt = 0; attempt < 3; attempt++) {
     await press(codes, hold);
@@ -359,6 +362,29 @@ async function main() {
     await check('right Shift with Left sets the time speed to 1x', () => tap('t1-z01', ['ShiftRight', 'ArrowLeft']));
     await check('Down lowers the time speed to 0.01x', () => holdUntil('t001-z01', ['ArrowDown'], 30));
     await check('Right zooms out to 100', () => holdUntil('t001-z100', ['ArrowRight'], 15));
+    // A key held while the page loses the focus must be released: its keyup goes to the window
+    // in front. Up is held from 0.01x, hundreds of turns from its clamp, so that a key still
+    // down after the focus comes back keeps changing the status line.
+    await check('a lost focus releases a held key: Up held, its release sent to another tab, the frame stays', async () => {
+      const start = await page.evaluate(() => window.quillmereTest.frameBase64());
+      await down(['ArrowUp']);
+      const changing = await page.waitForFunction((s) => window.quillmereTest.frameBase64() !== s,
+        { timeout: 5000, polling: 20 }, start).then(() => true, () => false);
+      const other = await browser.newPage();
+      await other.bringToFront();
+      await other.keyboard.up('ArrowUp');
+      await sleep(300);
+      await page.bringToFront();
+      await page.waitForFunction(() => document.hasFocus(), { timeout: 5000 });
+      await sleep(300);
+      const before = await page.evaluate(() => window.quillmereTest.frameBase64());
+      await sleep(1000);
+      const after = await page.evaluate(() => window.quillmereTest.frameBase64());
+      await other.close();
+      await up(['ArrowUp']); // puppeteer's own record of the key; the page sees a release
+      if (!changing) return 'the frame did not change while Up was held';
+      return before === after || 'the frame kept changing after the focus came back, with no key down';
+    });
     await check('right Shift with Right sets the time speed to 10000x', () =>
       tap('t10000-z100', ['ShiftRight', 'ArrowRight']));
 
@@ -389,32 +415,6 @@ async function main() {
       return shows('pan');
     });
 
-    // A key held while the page loses the focus is released: its keyup goes to another window.
-    await check('a lost focus releases a held key: D held, the page left and come back to, the scene stays', async () => {
-      const start = await page.evaluate((r, c) => window.quillmereTest.centre(r, c), SCENE, SUN);
-      await down(['KeyD']);
-      const moving = await page.waitForFunction((r, c, x) => {
-        const sun = window.quillmereTest.centre(r, c);
-        return !sun || sun.x < x - 8;
-      }, { timeout: 5000, polling: 20 }, SCENE, SUN, start.x).then(() => true, () => false);
-      if (!moving) {
-        await up(['KeyD']);
-        return 'the scene did not move while D was held';
-      }
-      const other = await browser.newPage();
-      await other.bringToFront();
-      await sleep(300);
-      await page.bringToFront();
-      await page.waitForFunction(() => document.hasFocus(), { timeout: 5000 });
-      await sleep(300);
-      const before = await page.evaluate(() => window.quillmereTest.frameBase64());
-      await sleep(1000);
-      const after = await page.evaluate(() => window.quillmereTest.frameBase64());
-      await up(['KeyD']);
-      await other.close();
-      return before === after || 'the scene kept moving after the focus came back, with no key pressed';
-    });
-    await check('the page has its keys again: M brings the view back', () => tap('t10000', ['KeyM']));
 
     // --- Escape, Space: trails go, bodies stay ----------------------------------------------
     await check('Enter and Escape bring back the initial system, time speed and view', () =>
