@@ -1,8 +1,9 @@
 # The commands of Quillmere: `make run`, `make install`, `make package` for users (built
 # without warnings as errors, so a newer compiler cannot stop them over a new warning) and
 # `make test` for developers and CI (warnings are errors); `make windows` cross-builds the Windows
-# program, its zip and its installer; `make web` builds the page for the browser and its zip,
-# `make web-serve` shows it on this machine.
+# program, its zip and its installer; `make web` builds the page for the browser and its zip, and
+# `make web-serve` shows it on this machine. Each build is a preset of CMakePresets.json, and each test
+# run the test preset of the same name, which holds its labels and environment.
 JOBS ?= $(shell nproc)
 
 .PHONY: run build install package windows test format-check build-release build-sanitize \
@@ -15,7 +16,7 @@ run: build
 build:
 	@tools/install-deps.sh run
 	cmake --preset user >/dev/null
-	cmake --build build/user -j $(JOBS) --target quillmere
+	cmake --build --preset user -j $(JOBS) --target quillmere
 
 # Into PREFIX (default /usr/local); DESTDIR stages the files elsewhere.
 install: build
@@ -28,12 +29,12 @@ package: build
 # The Windows program, cross-built with mingw-w64, in build/windows: quillmere.exe (needs no DLL
 # beside it), the portable quillmere-<version>-windows-x64.zip and quillmere-<version>-setup.exe.
 windows:
-	@$(MAKE) --no-print-directory build-windows WERROR=OFF
+	@$(MAKE) --no-print-directory build-windows WINDOWS_PRESET=windows-user
 
 # Quillmere in the browser, in build/web: index.html, quillmere.js and quillmere.wasm, the font
 # and the licences, for any static web host; and build/quillmere-<version>-web.zip of the same.
 web:
-	@$(MAKE) --no-print-directory build-web WERROR=OFF TARGETS=quillmere-web-zip
+	@$(MAKE) --no-print-directory build-web WEB_PRESET=web-user TARGETS=quillmere-web-zip
 
 # The page on this machine, from a static server on 127.0.0.1 (the page cannot be opened as a
 # file: the browser would not let it fetch the program and the font).
@@ -46,66 +47,69 @@ test:
 	@tools/install-deps.sh test
 	@$(MAKE) --no-print-directory format-check
 	@$(MAKE) --no-print-directory build-release
-	cd build/release && ctest --output-on-failure -j $(JOBS)
+	ctest --preset release -j $(JOBS)
 	@$(MAKE) --no-print-directory build-sanitize
-	cd build/sanitize && ctest --output-on-failure -L unit -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
 	@$(MAKE) --no-print-directory build-clang
-	cd build/clang-release && ctest --output-on-failure -L unit -j $(JOBS)
+	ctest --preset clang-release -j $(JOBS)
 	@$(MAKE) --no-print-directory build-tsan
-	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -L unit -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 	@$(MAKE) --no-print-directory build-fuzz
-	cd build/fuzz && ctest --output-on-failure -L fuzz -j $(JOBS)
+	ctest --preset fuzz -j $(JOBS)
 	@$(MAKE) --no-print-directory build-windows
-	cd build/windows/cmake && ctest --output-on-failure -L 'unit|windows' -j $(JOBS)
+	ctest --preset windows -j $(JOBS)
 	@$(MAKE) --no-print-directory build-web
-	cd build/web/cmake && ctest --output-on-failure -L 'unit|web' -j $(JOBS)
+	ctest --preset web -j $(JOBS)
 
 # Every C and C++ source as .clang-format lays it out; `clang-format -i FILE` fixes one.
 format-check:
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h' '*.c')
 
 build-release:
-	cmake --preset release -DQUILLMERE_WERROR=ON >/dev/null
-	cmake --build build/release -j $(JOBS) $(if $(TARGETS),--target $(TARGETS))
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) $(if $(TARGETS),--target $(TARGETS))
 
 # The two fuzzers with clang's libFuzzer; `make test` runs a short seeded run of each.
 build-fuzz:
-	cmake --preset fuzz -DQUILLMERE_WERROR=ON >/dev/null
-	cmake --build build/fuzz -j $(JOBS) --target quillmere-answers-fuzzer quillmere-turns-fuzzer
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS) --target quillmere-answers-fuzzer quillmere-turns-fuzzer
 
 build-sanitize:
-	cmake --preset sanitize -DQUILLMERE_WERROR=ON >/dev/null
-	cmake --build build/sanitize -j $(JOBS)
+	cmake --preset sanitize >/dev/null
+	cmake --build --preset sanitize -j $(JOBS)
 
 # An optimised clang build, so that undefined behaviour one compiler happens to tolerate does not
 # go unnoticed; `make test` runs the unit tests in it.
 build-clang:
-	cmake --preset clang-release -DQUILLMERE_WERROR=ON >/dev/null
-	cmake --build build/clang-release -j $(JOBS)
+	cmake --preset clang-release >/dev/null
+	cmake --build --preset clang-release -j $(JOBS)
 
 # The unit tests under ThreadSanitizer, with at least two worker threads; any report fails.
-UNIT_TESTS = platform_tests world_tests world_start_tests physics_tests render_tests app_tests
+UNIT_TESTS = platform_tests world_tests world_start_tests physics_tests render_tests app_tests bench_tests
 build-tsan:
-	cmake --preset tsan -DQUILLMERE_WERROR=ON >/dev/null
-	cmake --build build/tsan -j $(JOBS) --target $(UNIT_TESTS)
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j $(JOBS) --target $(UNIT_TESTS)
 
 # Highway and GoogleTest are cross-built once from Debian's source packages (build/windows/deps);
-# the Windows programs and tests run under Wine in build/windows/wine.
-WERROR ?= ON
+# the Windows programs and tests run under Wine in build/windows/wine. `make windows` builds with
+# the windows-user preset, whose warnings are not fatal.
+WINDOWS_PRESET ?= windows
 build-windows:
 	@tools/install-deps.sh windows
 	tools/windows/deps.sh build/windows/deps
-	cmake --preset windows -DQUILLMERE_WERROR=$(WERROR) >/dev/null
-	cmake --build build/windows/cmake -j $(JOBS) $(if $(TARGETS),--target $(TARGETS))
+	cmake --preset $(WINDOWS_PRESET) >/dev/null
+	cmake --build --preset $(WINDOWS_PRESET) -j $(JOBS) $(if $(TARGETS),--target $(TARGETS))
 
 # Highway, FreeType and GoogleTest are built for WebAssembly once from Debian's source packages
-# (build/web/deps), with the font; the unit tests run under node. Emscripten's optimiser needs
-# Debian's acorn, which a node from elsewhere finds only through NODE_PATH.
+# (build/web/deps), with the font; the unit tests run under node. `make web` builds with the
+# web-user preset, whose warnings are not fatal. Emscripten's optimiser needs Debian's acorn,
+# which a node from elsewhere finds only through NODE_PATH (the presets set it for the links).
+WEB_PRESET ?= web
 build-web:
 	@tools/install-deps.sh web
 	tools/web/deps.sh build/web/deps
-	NODE_PATH=/usr/share/nodejs cmake --preset web -DQUILLMERE_WERROR=$(WERROR) >/dev/null
-	NODE_PATH=/usr/share/nodejs cmake --build build/web/cmake -j $(JOBS) \
+	NODE_PATH=/usr/share/nodejs cmake --preset $(WEB_PRESET) >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build --preset $(WEB_PRESET) -j $(JOBS) \
 	    $(if $(TARGETS),--target $(TARGETS))
 
 bench: build-release
@@ -138,5 +142,5 @@ web-bench:
 	@tools/install-deps.sh web
 	tools/web/deps.sh build/web/deps
 	NODE_PATH=/usr/share/nodejs cmake --preset web -DQUILLMERE_BENCH=ON >/dev/null
-	NODE_PATH=/usr/share/nodejs cmake --build build/web/cmake -j $(JOBS) --target quillmere-bench
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS) --target quillmere-bench
 	tools/web/bench.sh build/web/cmake/quillmere-bench.js build/release/quillmere-bench

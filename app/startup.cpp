@@ -71,7 +71,7 @@ double correctGravity(const std::string& answer) {
     if (value < MIN_G) {
         value = DEFAULT_G;
     } else if (value > MAX_G) {
-        value = 500;
+        value = ABOVE_MAX_G;
     }
     return value;
 }

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/trail_floor.h"
 #include "platform/raster.h"
 #include "render/scene.h"
-#include "render/trail_floor.h"
 #include "render/trails.h"
 #include "render/view.h"
 #include "testing/headless.h"

@@ -13,7 +13,8 @@
 
 #include "physics/accelerations.h"
 #include "physics/gravity.h"
-#include "physics/kernels.h"
+#include "physics/rules.h"
+#include "platform/simd.h"
 #include "testing/bits.h"
 #include "testing/reference_physics.h"
 #include "testing/ring_world.h"
@@ -54,9 +55,10 @@ std::string checkWorstCase() {
             return "fast and reference differ at body " + std::to_string(i);
         }
     }
-    // Decay alone, 800 times: a hole that captured a body would hold more.
+    // Decay alone, once per sub-step of the slowest frame: a hole that captured a body would hold
+    // more.
     double decayed = NEW_BLACK_HOLE_MASS;
-    for (int step = 0; step < 800; step++) {
+    for (int step = 0; step < MAX_SUB_STEPS; step++) {
         decayed = massAfterDecay(decayed);
     }
     for (std::size_t k = 0; k < blackHoles.size(); k++) {

@@ -47,8 +47,8 @@ add_custom_target(
           ${_out}/${QUILLMERE_WEB_FONT} ${_stage}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${_out}/licenses ${_stage}/licenses
   COMMAND ${CMAKE_COMMAND} -E rm -f ${QUILLMERE_WEB_ZIP}
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${QUILLMERE_WEB_ZIP} --format=zip ${_name}
-  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/zip
+  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/zip
+          ${CMAKE_COMMAND} -E tar cf ${QUILLMERE_WEB_ZIP} --format=zip ${_name}
   COMMENT "The page for any static web host: ${QUILLMERE_WEB_ZIP}"
   VERBATIM)
 add_dependencies(quillmere-web-zip quillmere-web-page)

@@ -4,9 +4,10 @@
 #   manifest (desktop/windows/quillmere.rc);
 # - QUILLMERE_WINDOWS_OUTPUT_DIR receives quillmere.exe, the portable zip
 #   quillmere-<version>-windows-x64.zip and the installer quillmere-<version>-setup.exe;
-# - the installer test (label windows) installs, starts and uninstalls it under Wine, and the
-#   font test checks the face the program's texts are drawn in.
-# Included once the quillmere target exists.
+# - the installer test (label windows) installs, starts and uninstalls it under Wine, the font
+#   test checks the face the program's texts are drawn in, and the window test plays the program
+#   in a window under Wine.
+# Included from the top folder (QUILLMERE_SYSTEM windows) once the quillmere target exists.
 
 set(QUILLMERE_WINDOWS_OUTPUT_DIR "${CMAKE_BINARY_DIR}"
     CACHE PATH "Where quillmere.exe, the zip and the installer of the Windows build are placed")
@@ -51,7 +52,11 @@ add_custom_command(
   DEPENDS ${_win_source}/quillmere.rc ${_win_source}/quillmere.manifest ${_win_ico}
   COMMENT "Compiling the Windows resources"
   VERBATIM)
-target_sources(quillmere PRIVATE ${_win_resources})
+# A custom command's output can be a source only of targets in its own folder, and the program
+# is defined in app/: the object is linked by its path, and made before the program is linked.
+add_custom_target(quillmere-resources DEPENDS ${_win_resources})
+add_dependencies(quillmere quillmere-resources)
+target_link_libraries(quillmere PRIVATE ${_win_resources})
 
 # --- what is shipped ---------------------------------------------------------------------------
 set(_win_exe ${_win_out}/quillmere.exe)
@@ -87,7 +92,7 @@ add_custom_target(windows-package ALL DEPENDS ${_win_exe} ${_win_zip} ${_win_set
 
 # --- the tests under Wine ----------------------------------------------------------------------
 # Reads the shortcut, version information, icon, manifest and fonts through the Windows API.
-add_executable(wininspect tests/e2e/wininspect.c)
+add_executable(wininspect ${CMAKE_SOURCE_DIR}/tests/e2e/wininspect.c)
 target_compile_options(wininspect PRIVATE -municode)
 target_link_options(wininspect PRIVATE -municode)
 target_link_libraries(wininspect PRIVATE ole32 uuid version gdi32)
@@ -103,3 +108,17 @@ set_tests_properties(windows_install PROPERTIES LABELS windows TIMEOUT 300 RUN_S
 add_test(NAME windows_song_face COMMAND wininspect font 宋体 -14)
 set_tests_properties(windows_song_face PROPERTIES LABELS windows PASS_REGULAR_EXPRESSION
                      "\nface=AR PL UMing CN\r?\n.*\nadvance-latin=7\r?\nadvance-chinese=14\r?\n")
+
+# The Windows program in a window under Wine, checked against the Linux program's headless
+# pictures; the Linux build's tools are built first (make test builds build/release first).
+set(QUILLMERE_LINUX_TOOLS ${CMAKE_SOURCE_DIR}/build/release
+    CACHE PATH "The Linux build whose screenshot tool and X helpers the Wine window test uses")
+# Without them ctest reports the test as not run, naming the missing file.
+set(_linux_tools quillmere-screenshot xwm xmatch xclose)
+list(TRANSFORM _linux_tools PREPEND ${QUILLMERE_LINUX_TOOLS}/)
+add_test(NAME wine_window
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/wine_window_test.sh
+                 ${CMAKE_SOURCE_DIR}/tools/windows/wine-run.sh $<TARGET_FILE:quillmere>
+                 ${_linux_tools})
+set_tests_properties(wine_window PROPERTIES LABELS windows TIMEOUT 600 RUN_SERIAL TRUE
+                     REQUIRED_FILES "${_linux_tools}")

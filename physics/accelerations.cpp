@@ -1,7 +1,7 @@
-// The evaluation of the integrator's accelerations: structure-of-arrays copies of the world for
-// the vector kernels, the helper thread's share of an evaluation and the prediction of the next
-// sub-step's first evaluation. Every body slot's sum runs over the same sources in the same
-// order whichever thread computes it, so the results never depend on the threads.
+// The evaluation of the integrator's accelerations over the copies gathering.cpp makes of the
+// world, the helper thread's share of an evaluation and the prediction of the next sub-step's
+// first evaluation. Every body slot's sum runs over the same sources in the same order whichever
+// thread computes it, so the results never depend on the threads.
 #include "physics/accelerations.h"
 
 #include <algorithm>
@@ -13,35 +13,12 @@
 #include <cstring>
 #include <vector>
 
-#include "physics/gravity.h"
+#include "physics/gathering.h"
 #include "physics/kernels.h"
 #include "platform/workers.h"
 #include "world/world.h"
 
 namespace {
-
-template <typename T>
-void growTo(std::vector<T>& v, std::size_t size) {
-    if (v.size() < size) {
-        v.resize(size, T{});
-    }
-}
-
-// The bodies as the kernels read them: n slots padded to paddedLength(n); padding slots are
-// destroyed and at 0.
-struct Bodies {
-    int n = 0;
-    std::vector<double> x, y, alive, gm;
-    std::vector<int> live;  // indices of the living bodies, increasing
-    int liveCount = 0;
-};
-
-// The sources that attract every body, in the order gatherSources gives them: the Sun, then the
-// active black holes.
-struct Sources {
-    int count = 0;
-    std::vector<double> x, y, gm;
-};
 
 // Calls each(to, from, entries) for every array of the kernels' inputs: the one list that
 // copying for the helper and checking a prediction both go through, so they cannot disagree.
@@ -117,19 +94,10 @@ GravityInput kernelInput(const Bodies& b, const Sources& s) {
     return in;
 }
 
-// This thread's copy of the world, kept between calls and grown only when the world grows, so
-// that a frame allocates nothing in steady state.
+// This thread's accelerations, kept between calls and grown only when the world grows, so that
+// a frame allocates nothing in steady state.
 struct Scratch {
-    Bodies bodies;
-    Sources sources;
-    std::vector<double> radius;  // of each body slot, 0 for padding
-    // Of the active black holes (sources 1 ...): capture radii and indices in blackHoles.
-    std::vector<double> holeRadius;
-    std::vector<int> holeIndex;
-    std::vector<double> ax, ay, axNew, ayNew, near;
-    int bhCount = 0;
-    // How many bodies and black holes the arrays have room for; none before the first call.
-    int bodyRoom = -1, holeRoom = -1;
+    std::vector<double> ax, ay, axNew, ayNew;
     // False in a frame too small for a second thread even with every body alive.
     bool mayThread = false;
 };
@@ -140,94 +108,13 @@ Scratch scratch;
 // nanosecond.
 constexpr int THREADED_TERMS = 2000;
 
-void reserveScratch(int n, int bhCount) {
-    if (n <= scratch.bodyRoom && bhCount <= scratch.holeRoom) {
-        return;
-    }
-    const std::size_t padded = static_cast<std::size_t>(paddedLength(n));
-    Bodies& b = scratch.bodies;
-    for (std::vector<double>* v : {&b.x, &b.y, &b.alive, &b.gm, &scratch.radius, &scratch.ax,
-                                   &scratch.ay, &scratch.axNew, &scratch.ayNew, &scratch.near}) {
-        growTo(*v, padded);
-    }
-    growTo(b.live, static_cast<std::size_t>(n));
-    const std::size_t sources = static_cast<std::size_t>(bhCount) + 1;
-    Sources& s = scratch.sources;
-    for (std::vector<double>* v : {&s.x, &s.y, &s.gm, &scratch.holeRadius}) {
-        growTo(*v, sources);
-    }
-    growTo(scratch.holeIndex, sources);
-    scratch.bodyRoom = std::max(scratch.bodyRoom, n);
-    scratch.holeRoom = std::max(scratch.holeRoom, bhCount);
-}
-
-// Masses and radii do not change during a frame. The padding slots are set here too, once a
-// frame: nothing writes them afterwards.
-void gatherMassesAndRadii(int n) {
-    Bodies& b = scratch.bodies;
-    b.n = n;
-    for (int i = 0; i < n; i++) {
-        b.gm[i] = G * planets[i].mass;
-        scratch.radius[i] = planets[i].radius;
-    }
-    for (int i = n; i < paddedLength(n); i++) {
-        b.gm[i] = 0;
-        scratch.radius[i] = 0;
-        b.x[i] = 0;
-        b.y[i] = 0;
-        b.alive[i] = 0;
-    }
-}
-
-void gatherPositions() {
-    Bodies& b = scratch.bodies;
-    int liveCount = 0;
-    for (int i = 0; i < b.n; i++) {
-        const Planet& p = planets[i];
-        b.x[i] = p.x;
-        b.y[i] = p.y;
-        b.alive[i] = p.destroyed ? 0.0 : 1.0;
-        if (!p.destroyed) {
-            b.live[liveCount++] = i;
-        }
-    }
-    b.liveCount = liveCount;
-}
-
-// The sources as gatherSources gives them, with G * mass, into `s`; with `afterDecay` as this
-// sub-step's decay will leave them. With `holes`, also the black holes' capture radii and
-// indices into scratch. False when a black hole would go out.
-bool gatherSourcesInto(Sources& s, bool afterDecay, bool holes) {
-    growTo(s.x, static_cast<std::size_t>(scratch.bhCount) + 1);
-    growTo(s.y, s.x.size());
-    growTo(s.gm, s.x.size());
-    int count = 0;
-    const bool complete = gatherSources(afterDecay, [&](double x, double y, double mass, int k) {
-        s.x[count] = x;
-        s.y[count] = y;
-        s.gm[count] = G * mass;
-        if (holes && k >= 0) {
-            scratch.holeRadius[count - 1] = blackHoles[k].radius;
-            scratch.holeIndex[count - 1] = k;
-        }
-        count++;
-    });
-    s.count = count;
-    return complete;
-}
-
-// Black-hole masses change every sub-step (decay, growth), so the sources are gathered each time.
-void gatherCurrentSources() {
-    gatherSourcesInto(scratch.sources, false, true);
-}
-
 GravityInput currentInput() {
-    return kernelInput(scratch.bodies, scratch.sources);
+    return kernelInput(gatheredBodies(), gatheredSources());
 }
 
 bool worthThreads() {
-    const int live = scratch.bodies.liveCount;
-    return workerThreads() > 1 && live * (scratch.sources.count + live) >= THREADED_TERMS;
+    const int live = gatheredBodies().liveCount;
+    return workerThreads() > 1 && live * (gatheredSources().count + live) >= THREADED_TERMS;
 }
 
 // With a second thread, a helper computes a share of each evaluation: the last pieces of
@@ -289,9 +176,9 @@ void runShare(void* /*context*/, int /*chunk*/, int /*thread*/) {
 // Copies the inputs of the current evaluation for the helper.
 void copyForHelper() {
     HelperShare& h = share;
-    copyInputs(h.bodies, scratch.bodies);
-    copyInputs(h.sources, scratch.sources);
-    const auto padded = static_cast<std::size_t>(paddedLength(scratch.bodies.n));
+    copyInputs(h.bodies, gatheredBodies());
+    copyInputs(h.sources, gatheredSources());
+    const auto padded = static_cast<std::size_t>(paddedLength(gatheredBodies().n));
     for (std::vector<double>* v :
          {&h.shareAx, &h.shareAy, &h.sharePredictedAx, &h.sharePredictedAy, &h.predictedAx[0],
           &h.predictedAy[0], &h.predictedAx[1], &h.predictedAy[1]}) {
@@ -343,15 +230,15 @@ void evaluate(double* ax, double* ay) {
 
 // True when the inputs just gathered are the ones the prediction was made for.
 bool predictionHolds() {
-    return sameInputs(share.bodies, scratch.bodies) &&
-           sameInputs(share.predictedSources, scratch.sources);
+    return sameInputs(share.bodies, gatheredBodies()) &&
+           sameInputs(share.predictedSources, gatheredSources());
 }
 
 #ifdef QUILLMERE_VALIDATE
 // Validating builds compute a taken prediction afresh: it must be the same, bit for bit (a
 // not-a-number only as such, its payload may differ).
 void checkTakenPrediction(const double* ax, const double* ay) {
-    const int padded = paddedLength(scratch.bodies.n);
+    const int padded = paddedLength(gatheredBodies().n);
     accumulateAccelerations(currentInput(), scratch.ax.data(), scratch.ay.data());
     const auto same = [](double a, double b) {
         return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
@@ -370,9 +257,11 @@ void checkTakenPrediction(const double* ax, const double* ay) {
 void beginEvaluationFrame() {
     const int n = static_cast<int>(planets.size());
     const int bhCount = static_cast<int>(blackHoles.size());
-    reserveScratch(n, bhCount);
-    scratch.bhCount = bhCount;
-    gatherMassesAndRadii(n);
+    beginGathering(n, bhCount);
+    const auto padded = static_cast<std::size_t>(paddedLength(n));
+    for (std::vector<double>* v : {&scratch.ax, &scratch.ay, &scratch.axNew, &scratch.ayNew}) {
+        growTo(*v, padded);
+    }
     // Bodies and black holes only drop out during a frame, so this bounds every sub-step's work.
     scratch.mayThread = workerThreads() > 1 && n * (n + bhCount + 1) >= THREADED_TERMS;
 }
@@ -418,7 +307,7 @@ Accelerations evaluateAfterDrift(bool lastOfFrame) {
         return {ax, ay};
     }
     const bool predict =
-        !lastOfFrame && h.quietSteps == 0 && gatherSourcesInto(h.predictedSources, true, false);
+        !lastOfFrame && h.quietSteps == 0 && gatherSourcesAfterDecay(h.predictedSources);
     evaluateWithHelper(predict, ax, ay);
     if (predict) {
         h.counts.made++;
@@ -426,20 +315,6 @@ Accelerations evaluateAfterDrift(bool lastOfFrame) {
         h.next = 1 - h.next;
     }
     return {ax, ay};
-}
-
-CaptureCandidates captureCandidates() {
-    const int holeCount = scratch.sources.count - 1;
-    if (holeCount > 0) {
-        // Collisions may have moved bodies since the last gather.
-        gatherPositions();
-        const Sources& s = scratch.sources;
-        markCaptureCandidates(paddedLength(scratch.bodies.n), scratch.bodies.x.data(),
-                              scratch.bodies.y.data(), scratch.radius.data(), s.x.data() + 1,
-                              s.y.data() + 1, scratch.holeRadius.data(), holeCount,
-                              scratch.near.data());
-    }
-    return {holeCount, scratch.holeIndex.data(), scratch.near.data()};
 }
 
 PredictionCounts predictionCounts() {
@@ -455,7 +330,7 @@ void computeAccelerations(std::vector<double>& ax, std::vector<double>& ay) {
     gatherPositions();
     gatherCurrentSources();
     evaluate(scratch.ax.data(), scratch.ay.data());
-    const auto n = static_cast<std::ptrdiff_t>(scratch.bodies.n);
+    const auto n = static_cast<std::ptrdiff_t>(gatheredBodies().n);
     ax.assign(scratch.ax.begin(), scratch.ax.begin() + n);
     ay.assign(scratch.ay.begin(), scratch.ay.begin() + n);
 }

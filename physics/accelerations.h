@@ -1,8 +1,9 @@
-// How the integrator's accelerations are computed: structure-of-arrays copies of the bodies and
-// the sources, the vector kernels of kernels.cpp, a second thread's share when a frame's work
-// pays for it, and the prediction of a sub-step's first evaluation from the previous one's
-// second. The integrator (gravity.cpp) says when accelerations are needed; nothing here changes
-// a result: the same inputs give the same bits on any number of threads, predicted or not.
+// How the integrator's accelerations are computed: the vector kernels of kernels.cpp over the
+// copies of the bodies and the sources that gathering.cpp makes, a second thread's share when a
+// frame's work pays for it, and the prediction of a sub-step's first evaluation from the
+// previous one's second. The integrator (gravity.cpp) says when accelerations are needed;
+// nothing here changes a result: the same inputs give the same bits on any number of threads,
+// predicted or not.
 #pragma once
 
 #include <vector>
@@ -26,16 +27,6 @@ Accelerations evaluateAtStart();
 // The accelerations after every living body has moved, with the sources evaluateAtStart
 // gathered. Unless `lastOfFrame`, also predicts the next sub-step's evaluateAtStart.
 Accelerations evaluateAfterDrift(bool lastOfFrame);
-
-// The active black holes of the sub-step that might capture a body, for the capture pass:
-// near[i] is 0.0 only when none of them can reach body i at its current position (a 1.0 needs
-// the exact test); holeIndex[h] is the index in blackHoles of the h-th of them, in index order.
-struct CaptureCandidates {
-    int holeCount;
-    const int* holeIndex;
-    const double* near;
-};
-CaptureCandidates captureCandidates();
 
 // How often the prediction of a sub-step's first evaluation was made, taken (its inputs were
 // the predicted ones) and refused (a collision, a capture or a lost body changed them). Counted

@@ -1,7 +1,8 @@
 // The sub-stepped velocity-Verlet integrator: how a frame is cut into sub-steps, how bodies
 // drift and are kicked, and what each sub-step does after the move: collisions, captures, the
 // speed cut-off and black-hole decay. Everything here is scalar over the records, in the order
-// that makes a run reproducible bit for bit; the accelerations come from accelerations.cpp.
+// that makes a run reproducible bit for bit; the accelerations come from accelerations.cpp, the
+// numbers and the rules from rules.h.
 #include "physics/gravity.h"
 
 #include <cmath>
@@ -9,6 +10,8 @@
 
 #include "physics/accelerations.h"
 #include "physics/collisions.h"
+#include "physics/gathering.h"
+#include "physics/rules.h"
 #include "world/world.h"
 
 namespace {
@@ -24,7 +27,7 @@ bool capturedByABlackHole(Planet& p, const CaptureCandidates& holes) {
         BlackHole& bh = blackHoles[holes.holeIndex[h]];
         const double distBh = std::sqrt((p.x - bh.x) * (p.x - bh.x) + (p.y - bh.y) * (p.y - bh.y));
         if (distBh < bh.radius + p.radius) {
-            bh.mass = bh.mass + 0.3 * p.mass;
+            bh.mass = bh.mass + CAPTURE_GROWTH * p.mass;
             bh.radius = captureRadius(bh.mass);
             return true;
         }
@@ -33,14 +36,15 @@ bool capturedByABlackHole(Planet& p, const CaptureCandidates& holes) {
 }
 
 // "Not at most" rather than "greater": a speed that is not a number is lost too, like one that
-// is too fast, while exactly 1e6 still survives.
+// is too fast, while exactly MAX_SPEED still survives.
 bool tooFast(const Planet& p) {
     const double speed = std::sqrt(p.vx * p.vx + p.vy * p.vy);
-    return !(speed <= 1000000);
+    return !(speed <= MAX_SPEED);
 }
 
 // Bodies that fell into the Sun or a black hole, or became too fast, are destroyed. All three
-// comparisons are strict: a body exactly at the capture distance or exactly at 1e6 survives.
+// comparisons are strict: a body exactly at the capture distance or exactly at MAX_SPEED
+// survives.
 // The black holes are the ones that were active when the sub-step began; none moves or changes
 // radius before this pass.
 void captureAndEscape(int n) {
@@ -136,21 +140,20 @@ void loseBodiesThatAreNotFinite() {
 
 SubStepPlan planSubSteps() {
     double currentTimeStep = timeStep * timeScale;
-    // A frame never advances more than 0.02: beyond a time speed of 200 the sandbox stops
-    // speeding up rather than taking steps too coarse for close orbits.
-    if (currentTimeStep > 0.02) {
-        currentTimeStep = 0.02;
+    // The sandbox stops speeding up rather than take steps too coarse for close orbits.
+    if (currentTimeStep > MAX_FRAME_TIME_STEP) {
+        currentTimeStep = MAX_FRAME_TIME_STEP;
     }
-    // Keeps 0.002 / currentTimeStep small enough for an int.
-    if (currentTimeStep < 0.000001) {
-        currentTimeStep = 0.000001;
+    // Keeps SUB_STEP_DIVIDEND / currentTimeStep small enough for an int.
+    if (currentTimeStep < MIN_FRAME_TIME_STEP) {
+        currentTimeStep = MIN_FRAME_TIME_STEP;
     }
-    int subSteps = static_cast<int>(0.002 / currentTimeStep);
+    int subSteps = static_cast<int>(SUB_STEP_DIVIDEND / currentTimeStep);
     if (subSteps < 1) {
         subSteps = 1;
     }
-    if (subSteps > 800) {
-        subSteps = 800;
+    if (subSteps > MAX_SUB_STEPS) {
+        subSteps = MAX_SUB_STEPS;
     }
     return {currentTimeStep, subSteps, currentTimeStep / subSteps};
 }

@@ -208,10 +208,6 @@ static void scanContactsImpl(double* x, double* y, const double* radius, int cou
     }
 }
 
-static std::int64_t dispatchedTargetImpl() {
-    return HWY_TARGET;
-}
-
 }  // namespace HWY_NAMESPACE
 }  // namespace quillmere
 HWY_AFTER_NAMESPACE();
@@ -222,7 +218,6 @@ HWY_EXPORT(accumulateAccelerationsImpl);
 HWY_EXPORT(accumulateAccelerationsTwiceImpl);
 HWY_EXPORT(markCaptureCandidatesImpl);
 HWY_EXPORT(scanContactsImpl);
-HWY_EXPORT(dispatchedTargetImpl);
 }  // namespace quillmere
 // HWY_DYNAMIC_DISPATCH is given the bare name with our namespace in reach: where one target
 // is compiled in (the web build) it names that target's function directly, as N_WASM::name.
@@ -253,9 +248,5 @@ void markCaptureCandidates(int paddedCount, const double* x, const double* y, co
 void scanContacts(double* x, double* y, const double* radius, int count, ContactHandler handle,
                   void* context) {
     HWY_DYNAMIC_DISPATCH(scanContactsImpl)(x, y, radius, count, handle, context);
-}
-
-const char* simdTargetName() {
-    return hwy::TargetName(HWY_DYNAMIC_DISPATCH(dispatchedTargetImpl)());
 }
 #endif  // HWY_ONCE

@@ -60,6 +60,3 @@ using ContactHandler = void (*)(void* context, int u, int v);
 // arrays hold count entries and are readable up to paddedLength(count) + SIMD_PAD entries.
 void scanContacts(double* x, double* y, const double* radius, int count, ContactHandler handle,
                   void* context);
-
-// Name of the instruction set the kernels dispatch to on this CPU, e.g. "AVX3" (AVX-512).
-const char* simdTargetName();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "physics/rules.h"
 #include "world/portable_math.h"
 #include "world/world.h"
 
@@ -18,7 +19,7 @@ void updatePositions() {
         // Trimming a million points at once moves the remaining nine million once every million
         // frames instead of shifting the whole trail every frame.
         if (p.trailX.size() > static_cast<std::size_t>(MAX_TRAIL)) {
-            const int removeCount = 1000000;
+            const int removeCount = TRAIL_TRIM;
             p.trailX.erase(p.trailX.begin(), p.trailX.begin() + removeCount);
             p.trailY.erase(p.trailY.begin(), p.trailY.begin() + removeCount);
         }

@@ -2,7 +2,7 @@
 #pragma once
 
 // Appends one point to the trail of every living body; trims a trail that passes MAX_TRAIL by
-// its oldest million points. Moves nothing: it records where the bodies moved to, under the
+// its oldest TRAIL_TRIM points. Moves nothing: it records where the bodies moved to, under the
 // name the frame loop has always called this step by.
 void updatePositions();
 

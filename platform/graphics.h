@@ -14,8 +14,9 @@ constexpr int PS_SOLID = 0;
 
 #include "platform/raster.h"  // toPixel: how every double becomes a pixel value
 
-// Opens the 800 x 600 surface: a resizable window, or only the in-memory surface when headless
-// mode was chosen first (platform/testing.h). The surface starts black with the initial state.
+// Opens the 800 x 600 surface: a resizable window, or only the in-memory surface when the
+// backend has no window (headless) or off-screen drawing was chosen first (platform/testing.h).
+// The surface starts black with the initial state.
 void initgraph(int width, int height, int flags = 0);
 
 void cleardevice();
@@ -51,7 +52,7 @@ int textwidth(const char* text);
 int textheight(const char* text);
 
 void BeginBatchDraw();
-// Presents the surface in the window (a no-op when headless).
+// Presents the surface in the window (a no-op without one).
 void FlushBatchDraw();
 
 // The current drawing state, as the primitives will use it.
@@ -65,7 +66,8 @@ struct DrawState {
 };
 const DrawState& drawState();
 
-// The surface: WIDTH * HEIGHT pixels, row-major, each 0x00RRGGBB as SDL expects it.
+// The surface: WIDTH * HEIGHT pixels, row-major, each 0x00RRGGBB, the layout every backend
+// presents as it is.
 std::uint32_t* surfacePixels();
 // The COLORREF (0x00BBGGRR) of one surface pixel.
 COLORREF getpixel(int x, int y);

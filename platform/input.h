@@ -1,11 +1,16 @@
-// Keyboard, mouse and time as the program polls them: key codes are the virtual-key codes
-// of the desktop API the program was first written for, mapped onto SDL.
+// Keyboard, mouse and time as the program polls them: key and button codes are the virtual-key
+// codes of the desktop API the program was first written for, whichever backend reads them. The
+// codes below are their one home; the Windows backend hands them to the system as they are, and
+// windows.h names them alike. Letters are their upper-case ASCII codes ('W' is 0x57).
 #pragma once
 
 #include <cstdint>
 
 constexpr int VK_LBUTTON = 0x01;
+constexpr int VK_RBUTTON = 0x02;
+constexpr int VK_MBUTTON = 0x04;
 constexpr int VK_RETURN = 0x0D;
+constexpr int VK_SHIFT = 0x10;  // either Shift key
 constexpr int VK_ESCAPE = 0x1B;
 constexpr int VK_SPACE = 0x20;
 constexpr int VK_LEFT = 0x25;

@@ -1,4 +1,4 @@
-// Seams for tests, benchmarks and the screenshot tool: a headless surface, scripted input,
+// Seams for tests, benchmarks and the screenshot tool: an off-screen surface, scripted input,
 // a sleep recorder and a recorder of drawing operations. The shipped program uses none.
 #pragma once
 
@@ -10,8 +10,9 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 
-// Call before initgraph: the surface lives in memory only and no window opens.
-void setHeadless(bool headless);
+// Call before initgraph: with `offscreen` the surface lives in memory only and initgraph opens
+// no window, whichever backend is linked. (The headless backend never opens one.)
+void setOffscreen(bool offscreen);
 
 // Scripted input: while set, GetAsyncKeyState and getCursorClientPos read this record
 // (virtual-key codes that are down, and the cursor) instead of the window.

@@ -50,15 +50,32 @@ static constexpr std::size_t THREADED_SEGMENTS = std::size_t{1} << 17;
 // Points are mapped to pixels in runs of this many segments.
 static constexpr std::size_t RUN = 512;
 
-int rebuildThreads(std::size_t segments) {
+// A rebuild of the layer cuts the trails into pieces of this many segments and spreads them over
+// up to this many threads, each drawing into an owner layer of its own; beyond a few threads
+// the pass is bound by reading the trails from memory.
+static constexpr std::size_t REBUILD_PIECE_SEGMENTS = std::size_t{1} << 15;
+static constexpr int MAX_REBUILD_THREADS = 4;
+
+// The threads a rebuild of this many segments in all runs on: one when waking a helper would
+// cost more than it saves, otherwise every core up to MAX_REBUILD_THREADS.
+static int rebuildThreads(std::size_t segments) {
     return segments < THREADED_SEGMENTS ? 1 : std::min(MAX_REBUILD_THREADS, workerThreads());
 }
 
-// One piece of a rebuild: the segments of body `index` that end at the joined points
-// first, first + step, ... below end.
-struct Piece {
-    std::size_t index, first, end;
-};
+int cutTrails(std::vector<TrailPiece>& pieces) {
+    pieces.clear();
+    std::size_t segments = 0;
+    for (std::size_t i = 0; i < planets.size(); i++) {
+        const std::size_t n = planets[i].trailX.size();
+        const std::size_t step = stepFor(n);
+        const std::size_t pieceLength = REBUILD_PIECE_SEGMENTS * step;
+        for (std::size_t j = step; j < n; j += pieceLength) {
+            pieces.push_back({i, j, std::min(n, j + pieceLength)});
+        }
+        segments += n > 1 ? (n - 1) / step : 0;
+    }
+    return rebuildThreads(segments);
+}
 
 // Every owner layer has one byte beyond its pixels, which points off the surface are painted
 // into, so that painting the points of a run needs no test.
@@ -69,7 +86,7 @@ struct TrailLayer {
     // The other threads' owner layers during a rebuild; all 0 between rebuilds.
     std::array<std::unique_ptr<std::uint8_t[]>, MAX_REBUILD_THREADS> threadOwner;
     std::array<bool, MAX_REBUILD_THREADS> threadDrew{};
-    std::vector<Piece> pieces;
+    std::vector<TrailPiece> pieces;
     // Each owned pixel's colour as the surface stores it and black (0) for every other pixel:
     // the trail picture a frame starts from. Repainted from the owners when a body changes
     // colour.
@@ -309,7 +326,7 @@ static std::size_t firstSegmentEnd(std::size_t from, std::size_t step) {
 }
 
 static void drawPiece(void* /*context*/, int chunk, int thread) {
-    const Piece& piece = layer.pieces[static_cast<std::size_t>(chunk)];
+    const TrailPiece& piece = layer.pieces[static_cast<std::size_t>(chunk)];
     std::uint8_t* const owner = thread == 0
                                     ? layer.owner.data()
                                     : layer.threadOwner[static_cast<std::size_t>(thread)].get();
@@ -320,18 +337,7 @@ static void drawPiece(void* /*context*/, int chunk, int thread) {
 
 // Draws every trail anew into the cleared owner layer, in pieces spread over the threads.
 static void rebuildLayer() {
-    layer.pieces.clear();
-    std::size_t segments = 0;
-    for (std::size_t i = 0; i < planets.size(); i++) {
-        const std::size_t n = planets[i].trailX.size();
-        const std::size_t step = stepFor(n);
-        const std::size_t pieceLength = REBUILD_PIECE_SEGMENTS * step;
-        for (std::size_t j = step; j < n; j += pieceLength) {
-            layer.pieces.push_back({i, j, std::min(n, j + pieceLength)});
-        }
-        segments += n > 1 ? (n - 1) / step : 0;
-    }
-    const int threads = rebuildThreads(segments);
+    const int threads = cutTrails(layer.pieces);
     for (int t = 1; t < threads; t++) {
         std::unique_ptr<std::uint8_t[]>& other = layer.threadOwner[static_cast<std::size_t>(t)];
         if (!other)

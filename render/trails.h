@@ -8,16 +8,20 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
-// A rebuild of the layer cuts the trails into pieces of this many segments and spreads them over
-// up to this many threads, each drawing into an owner layer of its own; beyond a few threads
-// the pass is bound by reading the trails from memory.
-inline constexpr std::size_t REBUILD_PIECE_SEGMENTS = std::size_t{1} << 15;
-inline constexpr int MAX_REBUILD_THREADS = 4;
+// A piece of a rebuild of the layer: the segments of body `index`'s trail that end at the joined
+// points first, first + step, ... below end (first a multiple of the trail's step, at least one
+// step), so that the piece's first segment starts at point first - step.
+struct TrailPiece {
+    std::size_t index, first, end;
+};
 
-// The threads a rebuild of this many segments in all runs on: one when waking a helper would
-// cost more than it saves, otherwise every core up to MAX_REBUILD_THREADS.
-int rebuildThreads(std::size_t segments);
+// Cuts the trails into `pieces` as a rebuild of the layer does: every trail of two or more points
+// into pieces of at most a few ten thousand segments, in increasing body order. Returns the
+// threads a rebuild spreads them over: one when waking a helper would cost more than it saves,
+// otherwise every core up to a few.
+int cutTrails(std::vector<TrailPiece>& pieces);
 
 // How far apart the joined points of a trail of this many points lie: 1 (every point) up to
 // 50000 points, 2 (every second point) above.

@@ -1,8 +1,8 @@
 // The view mapping for runs of many points at once (the trail layer maps millions per frame),
 // in vector code dispatched at run time like the physics kernels. Every pixel equals the one
 // worldToScreen followed by toPixel gives, bit for bit. Beside it, the other per-point steps of
-// a trail rebuild (where pixels lie in the layer, which segments need a line walk, the painting
-// of a run that lies on it) and the sums its floors compute.
+// a trail rebuild: where pixels lie in the layer, which segments need a line walk, the painting
+// of a run that lies on it.
 #pragma once
 
 #include <cstddef>
@@ -44,21 +44,3 @@ bool mapToLayer(const double* x, const double* y, std::size_t count, std::size_t
 // Returns the length of the list.
 std::size_t paintRun(const std::uint32_t* index, const std::int32_t* px, const std::int32_t* py,
                      std::size_t count, std::uint8_t* owner, std::uint8_t id, std::uint32_t* jumps);
-
-// Sums over the points (x[k * step], y[k * step]), k in [0, count), each sum in 64 bits.
-struct PointSums {
-    std::uint64_t x;
-    std::uint64_t y;
-};
-
-// The sums of the pixels mapToPixels writes for the same points, each pixel coordinate taken as
-// a 32-bit unsigned value: the work of mapping a run without keeping its pixels.
-PointSums sumPixels(const double* x, const double* y, std::size_t count, std::size_t step,
-                    const ViewMapping& view);
-
-// The sums of the points' bits (a double's 64 bits as an unsigned value): the work of reading
-// the run and nothing more.
-PointSums sumPointBits(const double* x, const double* y, std::size_t count, std::size_t step);
-
-// Name of the instruction set mapToPixels dispatches to on this CPU.
-const char* viewTargetName();

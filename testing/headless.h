@@ -1,6 +1,6 @@
-// The program without a window or a user, for tests, benchmarks, fuzzers and tools: the
-// surface in memory only, scripted keys and cursor, pauses recorded instead of slept. Builds on
-// the platform layer (quillmere_platform).
+// The program without a window or a user, for tests, benchmarks, fuzzers and tools, which link
+// the headless backend: the surface in memory only, scripted keys and cursor, pauses recorded
+// instead of slept. Builds on the platform layer (quillmere_platform).
 #pragma once
 
 #include <vector>
@@ -9,11 +9,12 @@
 #include "platform/surface.h"
 #include "platform/testing.h"
 
-// Opens the 800 x 600 surface in memory, once per process; later calls leave it as it is, so a
-// caller that wants black pixels and the initial drawing state calls resetDrawState.
+// Opens the 800 x 600 surface in memory, once per process (off-screen as well, so that no window
+// opens even beside a window backend); later calls leave it as it is, so a caller that wants
+// black pixels and the initial drawing state calls resetDrawState.
 inline void openHeadlessSurface() {
     static const bool opened = [] {
-        setHeadless(true);
+        setOffscreen(true);
         initgraph(WIDTH, HEIGHT, 0);
         return true;
     }();

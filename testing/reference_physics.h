@@ -1,6 +1,8 @@
 // A plain scalar transcription of the integrator, written for reading rather than speed: the
 // oracle the vector kernels and the fast integrator must match bit for bit, and the
-// "reference" side of the physics benchmark. Creates its scratch sequences per sub-step.
+// "reference" side of the physics benchmark. Creates its scratch sequences per sub-step. Its
+// numbers are written out rather than taken from physics/rules.h and world/world.h, so that a
+// rule mistyped there shows as a difference from this oracle.
 #pragma once
 
 #include <cmath>

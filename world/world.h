@@ -118,6 +118,8 @@ constexpr double NEW_BLACK_HOLE_SIZE = 5;
 constexpr double MIN_G = 10;
 constexpr double MAX_G = 100000000;
 constexpr double DEFAULT_G = 100;
+// What an answer above MAX_G gives: not MAX_G itself but this much smaller G.
+constexpr double ABOVE_MAX_G = 500;
 // What an answer below 1 gives for the planet count, and the count before start-up.
 constexpr int DEFAULT_PLANET_COUNT = 7;
 

@@ -21,7 +21,7 @@ namespace {
 struct GraphicsState {
     std::array<std::uint32_t, WIDTH * HEIGHT> pixels{};
     DrawState draw;
-    bool headless = false;
+    bool offscreen = false;  // no window, whatever the backend: setOffscreen
     std::vector<DrawOp>* recorder = nullptr;
     SurfaceBox painted{WIDTH, HEIGHT, -1, -1};
 };
@@ -79,8 +79,8 @@ inline void record(DrawOpKind kind, std::array<int, 4> args, const char* text = 
 
 }  // namespace
 
-void setHeadless(bool headless) {
-    g.headless = headless;
+void setOffscreen(bool offscreen) {
+    g.offscreen = offscreen;
 }
 
 void recordDrawOps(std::vector<DrawOp>* ops) {
@@ -95,7 +95,7 @@ void resetDrawState() {
 void initgraph(int width, int height, int /*flags*/) {
     requireTextFace(PROGRAM_FACE);
     resetDrawState();
-    if (!g.headless && !backendWindowOpen())
+    if (!g.offscreen && !backendWindowOpen())
         backendOpenWindow(width, height);
     FlushBatchDraw();
 }

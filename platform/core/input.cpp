@@ -16,13 +16,10 @@ struct InputState {
 
 InputState in;
 
-constexpr int VK_SHIFT_ANY = 0x10;
-
 bool scriptedDown(const ScriptedInput& s, int vk) {
     if (s.keysDown.count(vk) != 0)
         return true;
-    return vk == VK_SHIFT_ANY &&
-           (s.keysDown.count(VK_LSHIFT) != 0 || s.keysDown.count(VK_RSHIFT) != 0);
+    return vk == VK_SHIFT && (s.keysDown.count(VK_LSHIFT) != 0 || s.keysDown.count(VK_RSHIFT) != 0);
 }
 
 }  // namespace

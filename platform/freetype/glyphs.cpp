@@ -203,7 +203,8 @@ unsigned greyAt(const FT_Bitmap& bitmap, unsigned x, unsigned y) {
 
 // `text` on its line: as wide as the pen moves and as the ink reaches, from the top of the
 // ascent (or of higher ink) to the bottom of the descent (or of lower ink), in grey levels that
-// overlapping glyphs combine bit by bit. Empty when the text is, or a glyph cannot be loaded.
+// overlapping glyphs combine bit by bit. Empty for an empty text or one with a glyph that
+// cannot be loaded.
 struct Line {
     std::vector<std::uint8_t> grey;  // width * rows
     int width = 0;

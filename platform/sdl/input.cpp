@@ -1,7 +1,5 @@
 // Keyboard, mouse and sleep on SDL: the key state and the cursor as the window sees them, and a
 // sleep that waits on the window's events.
-#include "platform/input.h"  // the virtual-key codes
-
 #include <SDL.h>
 
 #include <chrono>
@@ -35,24 +33,12 @@ void backendPumpEvents() {
 bool backendKeyDown(int vk) {
     // SDL's keyboard state is the focused window's, so keys are up while another program is
     // in front; the mouse is read globally and needs the same rule here.
-    Uint32 mask = 0;
-    switch (vk) {
-        case VK_LBUTTON:
-            mask = SDL_BUTTON_LMASK;
-            break;
-        case 0x02:  // right button
-            mask = SDL_BUTTON_RMASK;
-            break;
-        case 0x04:  // middle button
-            mask = SDL_BUTTON_MMASK;
-            break;
-        default: {
-            int count = 0;
-            const Uint8* keys = SDL_GetKeyboardState(&count);
-            return virtualKeyDown(vk, keys, count, (SDL_GetModState() & KMOD_NUM) != 0);
-        }
-    }
-    return windowInFront() && (SDL_GetGlobalMouseState(nullptr, nullptr) & mask) != 0;
+    const Uint32 button = virtualButtonMask(vk);
+    if (button != 0)
+        return windowInFront() && (SDL_GetGlobalMouseState(nullptr, nullptr) & button) != 0;
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    return virtualKeyDown(vk, keys, count, (SDL_GetModState() & KMOD_NUM) != 0);
 }
 
 ClientPoint backendCursor() {

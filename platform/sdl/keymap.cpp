@@ -1,5 +1,5 @@
-// The keyboard as the desktop API the program was first written for reports it: the keypad's
-// Enter is Enter, and with Num Lock off the keypad's arrows are the arrow keys.
+// The keyboard and mouse as the desktop API the program was first written for reports them: the
+// keypad's Enter is Enter, and with Num Lock off the keypad's arrows are the arrow keys.
 
 #include "platform/sdl/keymap.h"
 
@@ -49,4 +49,17 @@ bool virtualKeyDown(int vk, const std::uint8_t* keys, int count, bool numLock) {
     if (vk >= 0x41 && vk <= 0x5A)
         return down(letterScancode(vk));
     return false;
+}
+
+std::uint32_t virtualButtonMask(int vk) {
+    switch (vk) {
+        case VK_LBUTTON:
+            return SDL_BUTTON_LMASK;
+        case VK_RBUTTON:
+            return SDL_BUTTON_RMASK;
+        case VK_MBUTTON:
+            return SDL_BUTTON_MMASK;
+        default:
+            return 0;
+    }
 }

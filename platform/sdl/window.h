@@ -4,7 +4,7 @@
 
 struct SDL_Window;
 
-// The open window, or nullptr when headless or before initgraph.
+// The open window, or nullptr when off-screen or before initgraph.
 SDL_Window* platformWindow();
 
 // Closes the window and SDL's video (tests only; the program's window lives until the end).

@@ -21,7 +21,12 @@ struct DialogueState {
 
 DialogueState d;
 
-EM_JS(void, setPageTitle, (const char* title), { document.title = UTF8ToString(title); });
+// The page's title; outside a page (the tests under node) there is none to set, as there is no
+// terminal title on Linux when standard output is not a terminal.
+EM_JS(void, setPageTitle, (const char* title), {
+    if (typeof document != "undefined")
+        document.title = UTF8ToString(title);
+});
 
 EM_JS(void, appendToDialogue, (const char* text),
       { document.getElementById("console").append(UTF8ToString(text)); });

@@ -16,6 +16,7 @@
 #include "platform/core/caption.h"
 #include "platform/fatal.h"
 #include "platform/surface.h"
+#include "platform/windows/bitmap.h"
 #include "platform/windows/unicode.h"
 #include "platform/windows/windows_api.h"
 
@@ -39,20 +40,9 @@ struct WindowState {
 
 WindowState w;
 
-BITMAPINFO surfaceFormat() {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = WIDTH;
-    info.bmiHeader.biHeight = -HEIGHT;  // top-down rows, as the surface stores them
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;  // B, G, R, unused: 0x00RRGGBB in a 32-bit word
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-
 // Copies the surface to the client area's top-left; what lies beyond it is painted black.
 void paintFrame(HDC dc, const std::uint32_t* pixels) {
-    const BITMAPINFO info = surfaceFormat();
+    const BITMAPINFO info = topDownBitmapInfo(WIDTH, HEIGHT);
     SetDIBitsToDevice(dc, 0, 0, WIDTH, HEIGHT, 0, 0, 0, HEIGHT, pixels, &info, DIB_RGB_COLORS);
 }
 
@@ -246,11 +236,11 @@ bool backendKeyDown(int vk) {
     // Keys and clicks meant for another program are not ours.
     if (GetForegroundWindow() != w.window.load(std::memory_order_acquire))
         return false;
-    // The key state reports the physical buttons; with the buttons swapped for a left hand, the
-    // left (primary) button is the physical right one.
-    constexpr int LEFT_BUTTON = 0x01, RIGHT_BUTTON = 0x02;
-    if ((vk == LEFT_BUTTON || vk == RIGHT_BUTTON) && GetSystemMetrics(SM_SWAPBUTTON) != 0)
-        vk = vk == LEFT_BUTTON ? RIGHT_BUTTON : LEFT_BUTTON;
+    // The program's codes are the system's own (platform/input.h), so they go to the key state
+    // as they are. It reports the physical buttons; with the buttons swapped for a left hand,
+    // the left (primary) button is the physical right one.
+    if ((vk == VK_LBUTTON || vk == VK_RBUTTON) && GetSystemMetrics(SM_SWAPBUTTON) != 0)
+        vk = vk == VK_LBUTTON ? VK_RBUTTON : VK_LBUTTON;
     return (GetAsyncKeyState(vk) & 0x8000) != 0;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/fatal.h"
+#include "platform/windows/bitmap.h"
 #include "platform/windows/unicode.h"
 #include "platform/windows/windows_api.h"
 
@@ -127,13 +128,7 @@ HFONT fontFor(const std::string& face, int height) {
 
 // A top-down 32-bit bitmap of width x height, black, whose pixels are 0x00RRGGBB words.
 HBITMAP blackBitmap(int width, int height, std::uint32_t** pixels) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = topDownBitmapInfo(width, height);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     *pixels = static_cast<std::uint32_t*>(bits);

@@ -12,6 +12,7 @@
 
 #include "physics/accelerations.h"
 #include "physics/gravity.h"
+#include "physics/rules.h"
 #include "testing/random_world.h"
 #include "testing/ring_world.h"
 #include "testing/threads.h"
@@ -41,7 +42,7 @@ void buildMostlyCalmWorld(int frames) {
     buildRingWorld(4, 12);
     const SubStepPlan plan = planSubSteps();
     const double halfway = frames / 2 + 0.5;  // frames, to the middle of one
-    blackHoles[7].mass = std::pow(1 / 0.99995, halfway * plan.subSteps);
+    blackHoles[7].mass = std::pow(1 / BLACK_HOLE_DECAY, halfway * plan.subSteps);
     // Straight at black hole 30, and two at each other; the discs touch halfway.
     const double speed = 3e5;
     const double travel = halfway * plan.currentTimeStep * speed;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -15,6 +14,7 @@
 #include "physics/accelerations.h"
 #include "physics/collisions.h"
 #include "physics/gravity.h"
+#include "physics/rules.h"
 #include "testing/bits.h"
 #include "testing/random_world.h"
 #include "testing/reference_physics.h"
@@ -24,14 +24,6 @@
 namespace {
 
 using KernelsTest = WorldTest;
-
-// Runs `run` on every instruction set, checking first that the kernels really dispatch to it.
-void forEachTarget(const std::function<void(const char*)>& run) {
-    forEachSimdTarget([&run](const char* target) {
-        ASSERT_STREQ(simdTargetName(), target);
-        run(target);
-    });
-}
 
 // Index of the first body whose acceleration differs in its bit pattern (any not-a-number
 // matching any other, see sameValue), or -1.
@@ -46,7 +38,7 @@ int firstMismatch(const std::vector<double>& ax, const std::vector<double>& ay,
 }
 
 TEST_F(KernelsTest, AccelerationsMatchScalarProcedureOnRandomWorlds) {
-    forEachTarget([](const char* target) {
+    forEachSimdTarget([](const char* target) {
         std::mt19937_64 rng(20240611);
         for (int world = 0; world < 1000; world++) {
             G = (world % 3 == 0) ? 100 : (world % 3 == 1 ? 10 : 1e8);
@@ -79,7 +71,7 @@ TEST_F(KernelsTest, ZeroAccelerationsArePositiveZero) {
 }
 
 TEST_F(KernelsTest, ContactScanMatchesScalarPairLoopOnRandomWorlds) {
-    forEachTarget([](const char* target) {
+    forEachSimdTarget([](const char* target) {
         std::mt19937_64 rng(5150);
         int pushed = 0;
         for (int world = 0; world < 500; world++) {
@@ -129,7 +121,7 @@ TEST_F(KernelsTest, ContactScanSeesPositionsTheHandlerMoved) {
         }
         scan.pairs.emplace_back(u, v);
     };
-    forEachTarget([&](const char* target) {
+    forEachSimdTarget([&](const char* target) {
         const int count = 20;
         const std::size_t size = static_cast<std::size_t>(paddedLength(count) + SIMD_PAD);
         for (const Case& c : cases) {
@@ -151,7 +143,7 @@ TEST_F(KernelsTest, ContactScanSeesPositionsTheHandlerMoved) {
 // are placed within a few units in the last place of the capture distance, where the test
 // without a square root is closest to going wrong.
 TEST_F(KernelsTest, CapturePreTestNeverClearsACapturedBody) {
-    forEachTarget([](const char* target) {
+    forEachSimdTarget([](const char* target) {
         std::mt19937_64 rng(31337);
         std::uniform_real_distribution<double> unit(0.0, 1.0);
         const int slots = paddedLength(50);
@@ -193,7 +185,7 @@ TEST_F(KernelsTest, CapturePreTestNeverClearsACapturedBody) {
 // transcription, over frames with collisions, captures by the Sun and by black holes, growth
 // and escapes, and living bodies whose values are no longer finite numbers.
 TEST_F(KernelsTest, IntegratorMatchesScalarTranscriptionOnRandomWorlds) {
-    forEachTarget([](const char* target) {
+    forEachSimdTarget([](const char* target) {
         const double timeScales[] = {50, 10, 5, 1, 10000, 1.02};
         std::mt19937_64 rng(77);
         int destroyed = 0, capturesByHoles = 0, colourChanges = 0, notFinite = 0;
@@ -240,7 +232,7 @@ TEST_F(KernelsTest, IntegratorMatchesScalarTranscriptionOnRandomWorlds) {
 // infinite radius pushes the body level with it across by 0 x infinity. Far out, where a
 // sub-step's move is lost in rounding, the two stay level until the push.
 TEST_F(KernelsTest, IntegratorMatchesScalarTranscriptionWhenAPushLeavesNoNumber) {
-    forEachTarget([](const char* target) {
+    forEachSimdTarget([](const char* target) {
         const double far = 1e17;  // one unit in the last place is 16
         timeScale = 1;  // 20 sub-steps: a body left alive would pull on the others in the next
         planets = {makeBody(far, far), makeBody(far + 64, far),
@@ -267,7 +259,7 @@ TEST_F(KernelsTest, IntegratorMatchesScalarTranscriptionWhenAPushLeavesNoNumber)
 // against two separate passes, bit for bit, on every instruction set; the pass covers a part of
 // the slots and leaves the rest alone.
 TEST_F(KernelsTest, TwoEvaluationsInOnePassMatchTwoPasses) {
-    forEachTarget([](const char* target) {
+    forEachSimdTarget([](const char* target) {
         std::mt19937_64 rng(8128);
         std::uniform_real_distribution<double> unit(0.0, 1.0);
         for (int world = 0; world < 300; world++) {
@@ -292,7 +284,7 @@ TEST_F(KernelsTest, TwoEvaluationsInOnePassMatchTwoPasses) {
             }
             // Decayed, grown, or far off: the second masses need not resemble the first.
             std::vector<double> otherGm = fixedGm;
-            for (double& v : otherGm) v = world % 3 == 0 ? v * 0.99995 : v * 4 * unit(rng);
+            for (double& v : otherGm) v = world % 3 == 0 ? v * BLACK_HOLE_DECAY : v * 4 * unit(rng);
             GravityInput in{};
             in.paddedCount = padded;
             in.x = x.data();

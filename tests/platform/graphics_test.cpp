@@ -1,5 +1,5 @@
 // The drawing API: pixel conversion, state, the operation recorder, colours on the surface and
-// the PNG writer, all on the headless surface.
+// the PNG writer, all on the off-screen surface.
 
 #include "platform/graphics.h"
 
@@ -23,7 +23,7 @@ namespace {
 class GraphicsTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        setHeadless(true);
+        setOffscreen(true);
         resetDrawState();
         recordDrawOps(&ops);
     }
@@ -73,7 +73,7 @@ TEST_F(GraphicsTest, InitialStateAndResetState) {
     setlinestyle(PS_SOLID, 2);
     settextstyle(22, 0, "宋体");
     fillrectangle(0, 0, 10, 10);
-    initgraph(WIDTH, HEIGHT);  // headless: a fresh surface with the initial state
+    initgraph(WIDTH, HEIGHT);  // off-screen: a fresh surface with the initial state
     const DrawState& s = drawState();
     EXPECT_EQ(s.lineColor, 0xFFFFFFu);
     EXPECT_EQ(s.fillColor, 0xFFFFFFu);

@@ -15,7 +15,7 @@ namespace {
 
 class InputTest : public ::testing::Test {
    protected:
-    void SetUp() override { setHeadless(true); }
+    void SetUp() override { setOffscreen(true); }
     void TearDown() override {
         useScriptedInput(nullptr);
         recordSleeps(nullptr);
@@ -45,7 +45,7 @@ TEST_F(InputTest, ScriptedKeysAndCursor) {
     EXPECT_FALSE(down(VK_RSHIFT));
     EXPECT_FALSE(down(0x10));
 
-    useScriptedInput(nullptr);  // headless without a script: nothing is down
+    useScriptedInput(nullptr);  // off-screen without a script: nothing is down
     EXPECT_EQ(GetAsyncKeyState(VK_LBUTTON), 0);
 }
 
@@ -103,6 +103,22 @@ TEST(VirtualKeys, EnterAndTheShiftKeys) {
         EXPECT_FALSE(Keyboard{SDL_SCANCODE_RSHIFT}.has(VK_LSHIFT, numLock));
         EXPECT_FALSE(Keyboard{SDL_SCANCODE_KP_8}.has(0x38, numLock));  // the keypad is no digit row
     }
+}
+
+// The codes as the desktop API defines them, written out here so that a wrong value in
+// platform/input.h fails as well as a wrong row of the mapping.
+TEST(VirtualKeys, MouseButtonsAreSdlsButtonsAndKeysAreNone) {
+    struct Case {
+        int vk;
+        std::uint32_t mask;
+    };
+    const Case cases[] = {{0x01, SDL_BUTTON_LMASK},
+                          {0x02, SDL_BUTTON_RMASK},
+                          {0x04, SDL_BUTTON_MMASK},
+                          {VK_RETURN, 0},
+                          {VK_SHIFT, 0},
+                          {0x57, 0}};
+    for (const Case& c : cases) EXPECT_EQ(virtualButtonMask(c.vk), c.mask) << c.vk;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Text on the headless surface: the box each string gets, its opaque background and clipping.
+// Text on the off-screen surface: the box each string gets, its opaque background and clipping.
 
 #include "platform/text.h"
 
@@ -22,7 +22,7 @@ constexpr COLORREF TEXT = 0x32C8FF;  // (255, 200, 50)
 class TextTest : public ::testing::Test {
    protected:
     void SetUp() override {
-        setHeadless(true);
+        setOffscreen(true);
         resetDrawState();
     }
     // A white field to show where the opaque box goes.
@@ -196,7 +196,7 @@ TEST(FontChoiceDeathTest, WithoutAChineseFontTheSurfaceDoesNotOpen) {
     EXPECT_EXIT(
         {
             setenv("FONTCONFIG_FILE", path.c_str(), 1);
-            setHeadless(true);
+            setOffscreen(true);
             initgraph(WIDTH, HEIGHT);
             std::exit(0);
         },

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/input.h"
-#include "platform/web/keymap.h"
+#include "platform/web/backend/keymap.h"
 
 namespace {
 

@@ -41,11 +41,11 @@ class WindowTest : public ::testing::Test {
    protected:
     void SetUp() override {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        setHeadless(false);
+        setOffscreen(false);
     }
     void TearDown() override {
         closeWindow();
-        setHeadless(true);
+        setOffscreen(true);
     }
 };
 

@@ -6,7 +6,6 @@
 #include <hwy/targets.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "platform/raster.h"
 #include "platform/surface.h"
 #include "render/view.h"
+#include "testing/view_mapping.h"
 #include "testing/world_fixture.h"
 
 namespace {
@@ -28,44 +28,6 @@ class ViewKernelsTest : public WorldTest {
         WorldTest::TearDown();
     }
 };
-
-// Makes `v` the scene's view, for the scalar mapping the kernels are compared with.
-void useView(const ViewMapping& v) {
-    mapScale = v.mapScale;
-    viewOffsetX = v.offsetX;
-    viewOffsetY = v.offsetY;
-}
-
-// World coordinates that land, at zoom 1 without pan, on the edges of the conversion: NaN,
-// infinities, signed zeros, fractions on both sides of zero, the ends of the 32-bit range and
-// just beyond them, the largest and the smallest doubles.
-std::vector<double> edgeValues() {
-    const double inf = std::numeric_limits<double>::infinity();
-    return {std::numeric_limits<double>::quiet_NaN(),
-            inf,
-            -inf,
-            0.0,
-            -0.0,
-            0.5,
-            -0.5,
-            -0.9999999999999999,
-            -1.0,
-            799.9999999999999,
-            800.0,
-            599.5,
-            2147483646.9999998,
-            2147483647.0,
-            2147483647.5,
-            2147483648.0,
-            -2147483648.0,
-            -2147483648.9999995,
-            -2147483649.0,
-            1e19,
-            -1e19,
-            std::numeric_limits<double>::max(),
-            std::numeric_limits<double>::denorm_min(),
-            -std::numeric_limits<double>::denorm_min()};
-}
 
 TEST_F(ViewKernelsTest, PixelsEqualTheScalarMappingOnEveryInstructionSet) {
     const ViewMapping views[] = {
@@ -79,7 +41,7 @@ TEST_F(ViewKernelsTest, PixelsEqualTheScalarMappingOnEveryInstructionSet) {
     std::mt19937_64 rng(99);
     std::uniform_real_distribution<double> near(-300, 1100);
     std::uniform_real_distribution<double> far(-5e9, 5e9);
-    std::vector<double> common = edgeValues();
+    std::vector<double> common = conversionEdgeValues();
     for (int k = 0; k < 400; k++) common.push_back(k % 4 == 0 ? far(rng) : near(rng));
     for (int k = 0; k < 100; k++) common.push_back(std::floor(near(rng)));
 
@@ -87,7 +49,6 @@ TEST_F(ViewKernelsTest, PixelsEqualTheScalarMappingOnEveryInstructionSet) {
     ASSERT_FALSE(targets.empty());
     for (const std::int64_t target : targets) {
         hwy::SetSupportedTargetsForTest(target);
-        ASSERT_STREQ(viewTargetName(), hwy::TargetName(target));
         for (const ViewMapping& v : views) {
             useView(v);
             // Points that this view maps to within a few units in the last place of a pixel's
@@ -120,49 +81,6 @@ TEST_F(ViewKernelsTest, PixelsEqualTheScalarMappingOnEveryInstructionSet) {
                             << hwy::TargetName(target) << ", scale " << mapScale << ", step "
                             << step << ", count " << count << ", y " << y[k * step];
                     }
-                }
-            }
-        }
-    }
-}
-
-// The sums of a run against the scalar mapping and plain reads, at every count around the
-// width of a vector and for both steps, on the edge values of the conversion.
-TEST_F(ViewKernelsTest, SumsEqualTheScalarLoopOnEveryInstructionSet) {
-    std::vector<double> values = edgeValues();
-    std::mt19937_64 rng(5);
-    std::uniform_real_distribution<double> near(-300, 1100);
-    for (int k = 0; k < 200; k++) values.push_back(near(rng));
-    const ViewMapping views[] = {{1, 0, 0}, {0.37, 12.5, -40.25}, {3e-10, 0, 0}};
-    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-        hwy::SetSupportedTargetsForTest(target);
-        for (const ViewMapping& v : views) {
-            useView(v);
-            for (const std::size_t step : {1u, 2u}) {
-                for (std::size_t count = 0; count <= 40; count++) {
-                    const std::size_t length = count == 0 ? 0 : (count - 1) * step + 1;
-                    std::vector<double> x(length), y(length);
-                    for (std::size_t k = 0; k < length; k++) {
-                        x[k] = values[(k * 7 + count) % values.size()];
-                        y[k] = values[(k * 13 + 5) % values.size()];
-                    }
-                    PointSums pixels{0, 0}, bits{0, 0};
-                    for (std::size_t k = 0; k < count; k++) {
-                        const ScreenPoint s = worldToScreen(x[k * step], y[k * step]);
-                        pixels.x += static_cast<std::uint32_t>(toPixel(s.x));
-                        pixels.y += static_cast<std::uint32_t>(toPixel(s.y));
-                        bits.x += std::bit_cast<std::uint64_t>(x[k * step]);
-                        bits.y += std::bit_cast<std::uint64_t>(y[k * step]);
-                    }
-                    SCOPED_TRACE(testing::Message()
-                                 << hwy::TargetName(target) << ", scale " << v.mapScale << ", step "
-                                 << step << ", count " << count);
-                    const PointSums mapped = sumPixels(x.data(), y.data(), count, step, v);
-                    EXPECT_EQ(mapped.x, pixels.x);
-                    EXPECT_EQ(mapped.y, pixels.y);
-                    const PointSums read = sumPointBits(x.data(), y.data(), count, step);
-                    EXPECT_EQ(read.x, bits.x);
-                    EXPECT_EQ(read.y, bits.y);
                 }
             }
         }

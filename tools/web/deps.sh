@@ -139,22 +139,28 @@ if [ "$font_stamp" != "$(cat "$font_dir/quillmere-font.stamp")" ] ||
     em++ -std=c++20 -O2 "$root/tools/web/check-font-subset.cpp" -o "$check/web.js" \
         -I"$prefix/include/freetype2" "$prefix/lib/libfreetype.a" -sNODERAWFS=1 \
         -sALLOW_MEMORY_GROWTH=1
-    "$check/native" "$chars" "$full" "$subset" || {
-        echo "The font subset draws differently from the full face" >&2
+    # A failed check leaves what it found at fault to be made again on the next run, and the
+    # check to be run again.
+    check_failed() {  # check_failed MESSAGE STAMP...
+        echo "$1" >&2
+        shift
+        rm -f "$font_dir/quillmere-font.stamp" "$@"
         exit 1
     }
+    "$check/native" "$chars" "$full" "$subset" ||
+        check_failed "The font subset draws differently from the full face"
     for font in "$full" "$subset"; do
         "$check/native" "$chars" "$font" >"$check/native.txt"
         "${node[@]}" "$check/web.js" "$chars" "$font" >"$check/web.txt"
-        diff "$check/native.txt" "$check/web.txt" >&2 || {
-            echo "FreeType for WebAssembly draws $font differently from the machine's" >&2
-            exit 1
-        }
+        diff "$check/native.txt" "$check/web.txt" >&2 ||
+            check_failed "FreeType for WebAssembly draws $font differently from the machine's" \
+                "$(stamp freetype)"
     done
     echo "FreeType for WebAssembly draws both as the machine's: $(tail -n 1 "$check/web.txt")"
 fi
 
 echo "Highway, FreeType, GoogleTest and Google Benchmark for WebAssembly in $prefix;" \
     "the font in $font_dir (after $SECONDS s)"
-echo "Configure with: emcmake cmake -DCMAKE_PREFIX_PATH=$prefix, NODE_PATH=$NODE_PATH;" \
+echo "Configure with the toolchain /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake," \
+    "-DCMAKE_FIND_ROOT_PATH=$prefix and NODE_PATH=/usr/share/nodejs for the link (docs/web.md);" \
     "run with: ${node[*]}"

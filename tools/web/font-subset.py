@@ -164,7 +164,7 @@ def main():
     with open(stamp_path, "w", encoding="utf-8") as f:
         f.write(stamp)
     print(
-        f"{font_path}: {len(kept)} of {len(chars)} characters, "
+        f"{font_path}: {len(chars)} characters asked for, {len(kept)} mapped, "
         f"{len(font.getGlyphOrder())} glyphs, {os.path.getsize(font_path)} bytes"
     )
 

@@ -1,7 +1,7 @@
 // The floor of a trail rebuild against a plain scalar loop over every joined point: the floor
 // must read, map and truncate every point the trail pass joins, whatever the instruction set
 // and the number of threads, or it is no floor.
-#include "render/trail_floor.h"
+#include "bench/support/trail_floor.h"
 
 #include <gtest/gtest.h>
 #include <hwy/targets.h>

@@ -9,7 +9,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/surface.h"
-#include "platform/web/keymap.h"
+#include "platform/web/backend/keymap.h"
 
 namespace {
 
