@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "physics/kernels.h"
+#include "platform/simd.h"
 #include "platform/workers.h"
 
 namespace {
