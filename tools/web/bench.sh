@@ -25,10 +25,13 @@ run() {  # run NAME COMMAND...: one round of the two benchmarks, as JSON in $out
     "$@" --threads=1 --benchmark_filter="$FILTER" --benchmark_format=json \
         >"$out/$name-$round.json"
 }
+# Emscripten 3.1.6's loader takes node's fetch for a browser's unless it is turned off; Google
+# Benchmark's note that it cannot read /proc/cpuinfo from inside WebAssembly is left out.
+wasm_bench() {
+    node --no-experimental-fetch "$wasm" "$@" 2> >(grep -vx 'failed to open /proc/cpuinfo' >&2)
+}
 for round in $(seq "$rounds"); do
-    # Emscripten 3.1.6's loader takes node's fetch for a browser's unless it is turned off; Google
-    # Benchmark's note that it cannot read /proc/cpuinfo from inside WebAssembly is left out.
-    run wasm node --no-experimental-fetch "$wasm" 2> >(grep -vx 'failed to open /proc/cpuinfo' >&2)
+    run wasm wasm_bench
     run sse4 "$native" --simd=SSE4
     run best "$native"
 done
