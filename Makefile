@@ -132,3 +132,15 @@ icons: build-release
 
 clean:
 	rm -rf build
+
+# The browser build's speed beside the Linux build's: quillmere-bench for WebAssembly under node,
+# and the native one at SSE4 (as wide as WebAssembly's vectors) and at its best, one thread each,
+# taken in turn (tools/web/bench.sh); prints a markdown table naming the machine.
+.PHONY: web-bench
+web-bench:
+	@$(MAKE) --no-print-directory build-release TARGETS=quillmere-bench
+	@tools/install-deps.sh web
+	tools/web/deps.sh build/web/deps
+	NODE_PATH=/usr/share/nodejs cmake --preset web -DQUILLMERE_BENCH=ON >/dev/null
+	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS) --target quillmere-bench
+	tools/web/bench.sh build/web/cmake/quillmere-bench.js build/release/quillmere-bench

@@ -15,8 +15,10 @@ set(_licenses
     /usr/share/common-licenses/Apache-2.0=Apache-2.0.txt
     /usr/share/doc/libfreetype6/copyright=FreeType.txt
     /usr/share/doc/emscripten/copyright=Emscripten.txt)
-set(_page_files ${_out}/index.html ${_out}/quillmere.js ${_out}/quillmere.wasm
-                ${_out}/${QUILLMERE_WEB_FONT})
+# quillmere.wasm is not among them: the link writes it beside quillmere.js, but Ninja knows no
+# rule for it, and a build from a fresh clone would stop at once ("missing and no known rule to
+# make it"); the dependency on quillmere below brings it.
+set(_page_files ${_out}/index.html ${_out}/quillmere.js ${_out}/${QUILLMERE_WEB_FONT})
 set(_copies)
 add_custom_command(OUTPUT ${_out}/${QUILLMERE_WEB_FONT}
                    COMMAND ${CMAKE_COMMAND} -E copy ${QUILLMERE_WEB_FONT_DIR}/${QUILLMERE_WEB_FONT}

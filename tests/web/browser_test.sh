@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The page in headless Chromium (browser_test.js), with its npm packages installed from the
+# lockfile into the work folder: nothing is written into the source tree.
+# Usage: browser_test.sh WEB-FOLDER SCREENSHOT-TOOL WORK-FOLDER
+#   WEB-FOLDER       the page as `make web` puts it together (index.html, quillmere.js, .wasm, font)
+#   SCREENSHOT-TOOL  the Linux build's quillmere-screenshot, which draws the reference pictures
+#   WORK-FOLDER      where the packages, the reference pictures and any mismatch are kept
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+web=$1
+screenshot=$2
+work=$3
+
+for file in "$web/index.html" "$web/quillmere.js" "$web/quillmere.wasm"; do
+    if [ ! -f "$file" ]; then
+        echo "FAIL: the page is not built: $file is missing (make web)"
+        exit 1
+    fi
+done
+if [ ! -x "$screenshot" ]; then
+    echo "FAIL: no screenshot tool at $screenshot (the Linux release build makes it)"
+    exit 1
+fi
+chromium=$(command -v chromium || true)
+if [ -z "$chromium" ]; then
+    echo "FAIL: Chromium is not installed (apt-get install chromium)"
+    exit 1
+fi
+
+if ! command -v npm >/dev/null; then
+    echo "FAIL: npm is not installed (it comes with Node.js; on Debian apt-get install npm)"
+    exit 1
+fi
+
+# The packages of the lockfile, installed again only when the lockfile changed.
+mkdir -p "$work"
+if ! cmp -s "$here/package-lock.json" "$work/package-lock.json" || [ ! -d "$work/node_modules" ]; then
+    cp "$here/package.json" "$here/package-lock.json" "$work/"
+    (cd "$work" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+fi
+
+NODE_PATH="$work/node_modules" node "$here/browser_test.js" "$web" "$screenshot" "$work" "$chromium"
