@@ -37,7 +37,8 @@ add_link_options(-sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB)
 # calls, which keeps the .wasm about 3 % bigger than without Asyncify instead of 28 %. It is
 # right only while every path from main to emscripten_sleep and to the answer field's wait is
 # made of direct calls: main -> runTurn -> handleGlobalKeys / handleMenuControls /
-# restartSimulation -> Sleep -> backendSleep, and main -> askStartupQuestions -> readWord.
+# restartSimulation -> Sleep -> backendSleep, runTurn -> drawScene -> drawMenu (the menu's
+# buttons) -> Sleep, and main -> askStartupQuestions -> readWord.
 # A sleep reached through a function pointer (a table of key actions, a callback) would fail at
 # run time with "unreachable": keep those paths direct, or drop this flag.
 set(QUILLMERE_WEB_PROGRAM_LINK_OPTIONS

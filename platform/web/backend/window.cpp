@@ -1,6 +1,6 @@
-// The page as the program"s window: the surface shown unscaled on the page"s canvas, the keys
-// and the mouse from the page"s events, and a sleep that hands the page back to the browser.
-// The page"s elements are named in web/index.html.
+// The page as the program's window: the surface shown unscaled on the page's canvas, the keys
+// and the mouse from the page's events, and a sleep that hands the page back to the browser.
+// The page's elements are named in platform/web/index.html.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -17,7 +17,7 @@ struct PageState {
     bool open = false;
     bool focused = false;  // whether the page has the keyboard
     PageKeys keys;
-    long clientX = 0;  // the cursor in the page"s viewport, as its last mouse event gave it
+    long clientX = 0;  // the cursor in the page's viewport, as its last mouse event gave it
     long clientY = 0;
     std::vector<std::uint8_t> rgba;  // the surface as the canvas takes it
 };
@@ -42,7 +42,7 @@ EM_JS(void, putPixels, (const std::uint8_t* rgba, int width, int height), {
 });
 
 // The viewport point (x, y) in canvas pixels: the canvas shows the surface at its own size
-// unless the page"s zoom or a high-density screen scales it, which is undone here.
+// unless the page's zoom or a high-density screen scales it, which is undone here.
 EM_JS(int, canvasPixelX, (double x), {
     const canvas = document.getElementById("canvas");
     const box = canvas.getBoundingClientRect();
@@ -56,8 +56,8 @@ EM_JS(int, canvasPixelY, (double y), {
 
 EM_BOOL onKeyDown(int /*type*/, const EmscriptenKeyboardEvent* e, void* /*data*/) {
     const bool read = page.keys.press(e->code, e->key);
-    // The program"s keys do not scroll the page; shortcuts with Ctrl, Alt or Meta stay the
-    // browser"s.
+    // The program's keys do not scroll the page; shortcuts with Ctrl, Alt or Meta stay the
+    // browser's.
     return read && !e->ctrlKey && !e->altKey && !e->metaKey;
 }
 
@@ -112,7 +112,7 @@ void backendOpenWindow(int width, int height) {
 }
 
 void backendPresent(const std::uint32_t* pixels) {
-    // 0x00RRGGBB words into the canvas"s R, G, B, A bytes; the alpha bytes stay opaque.
+    // 0x00RRGGBB words into the canvas's R, G, B, A bytes; the alpha bytes stay opaque.
     std::uint8_t* out = page.rgba.data();
     for (int i = 0; i < WIDTH * HEIGHT; i++, out += 4) {
         const std::uint32_t p = pixels[i];
@@ -123,7 +123,7 @@ void backendPresent(const std::uint32_t* pixels) {
     putPixels(page.rgba.data(), WIDTH, HEIGHT);
 }
 
-// The page"s events arrive while the program sleeps, when the browser runs its event loop.
+// The page's events arrive while the program sleeps, when the browser runs its event loop.
 void backendPumpEvents() {}
 
 bool backendKeyDown(int vk) {
@@ -135,7 +135,7 @@ ClientPoint backendCursor() {
             canvasPixelY(static_cast<double>(page.clientY))};
 }
 
-// The browser draws the canvas and delivers the page"s events only while the program sleeps.
+// The browser draws the canvas and delivers the page's events only while the program sleeps.
 // The program sleeps in every turn (5 ms at least), so the page never stops responding.
 void backendSleep(int ms) {
     emscripten_sleep(static_cast<unsigned>(ms));
