@@ -102,9 +102,9 @@ bool PageKeys::down(int vk) const {
     switch (vk) {
         case VK_LBUTTON:
             return (buttons_ & 1) != 0;
-        case 0x02:  // right button
+        case VK_RBUTTON:
             return (buttons_ & 2) != 0;
-        case 0x04:  // middle button
+        case VK_MBUTTON:
             return (buttons_ & 4) != 0;
         case VK_RETURN:
             return held(ENTER) || held(NUMPAD_ENTER);
