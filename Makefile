@@ -57,6 +57,9 @@ test:
 	@$(MAKE) --no-print-directory build-fuzz
 	ctest --preset fuzz -j $(JOBS)
 	@$(MAKE) --no-print-directory build-windows
+	@# Under Wine a test that starts while the idle wineserver is exiting is cut off ("wine client
+	@# error: recvmsg: Connection reset by peer"); the windows test preset runs a failed test once
+	@# more, so only a failure that happens twice fails the stage.
 	ctest --preset windows -j $(JOBS)
 	@$(MAKE) --no-print-directory build-web
 	ctest --preset web -j $(JOBS)
