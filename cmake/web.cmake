@@ -5,6 +5,11 @@
 # Highway's WASM target: 128-bit vectors of two doubles. Browsers without them are told so by
 # the page before the program is fetched.
 add_compile_options(-msimd128)
+# WebAssembly's bulk memory instructions: clearing and copying the 800 x 600 surface become one
+# memory.fill or memory.copy each instead of a loop; a frame with long trails took 15 % less
+# time (docs/performance.md). Every browser with SIMD has them.
+add_compile_options(-mbulk-memory)
+add_link_options(-mbulk-memory)
 # std::bit_cast, which Emscripten 3.1.6's libc++ lacks; the shim defers to the library's own
 # where there is one.
 include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/web/compat)
