@@ -9,7 +9,7 @@ set -euo pipefail
 
 wasm=$1
 native=$2
-rounds=${3:-3}
+rounds=${3:-7}
 FILTER='^(PhysicsWorstCase/fast|DrawFrame/1000000)$'
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
