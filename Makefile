@@ -104,13 +104,13 @@ build-windows:
 	cmake --build --preset $(WINDOWS_PRESET) -j $(JOBS) $(if $(TARGETS),--target $(TARGETS))
 
 # Highway, FreeType and GoogleTest are built for WebAssembly once from Debian's source packages
-# (build/web/deps), with the font; the unit tests run under node. `make web` builds with the
+# (build/web-deps), with the font; the unit tests run under node. `make web` builds with the
 # web-user preset, whose warnings are not fatal. Emscripten's optimiser needs Debian's acorn,
 # which a node from elsewhere finds only through NODE_PATH (the presets set it for the links).
 WEB_PRESET ?= web
 build-web:
 	@tools/install-deps.sh web
-	tools/web/deps.sh build/web/deps
+	tools/web/deps.sh build/web-deps
 	NODE_PATH=/usr/share/nodejs cmake --preset $(WEB_PRESET) >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build --preset $(WEB_PRESET) -j $(JOBS) \
 	    $(if $(TARGETS),--target $(TARGETS))
@@ -143,7 +143,7 @@ clean:
 web-bench:
 	@$(MAKE) --no-print-directory build-release TARGETS=quillmere-bench
 	@tools/install-deps.sh web
-	tools/web/deps.sh build/web/deps
+	tools/web/deps.sh build/web-deps
 	NODE_PATH=/usr/share/nodejs cmake --preset web -DQUILLMERE_BENCH=ON >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build --preset web -j $(JOBS) --target quillmere-bench
-	tools/web/bench.sh build/web/cmake/quillmere-bench.js build/release/quillmere-bench
+	tools/web/bench.sh build/web-cmake/quillmere-bench.js build/release/quillmere-bench

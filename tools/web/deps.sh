@@ -10,12 +10,12 @@
 # the machine's. The sources come through apt with a private source list, lists and cache
 # (tools/apt-source.sh): the machine's apt configuration and state are left as they are. Does
 # nothing for a library already installed in that version.
-# Usage: tools/web/deps.sh [PREFIX-DIR]      (default: build/web/deps)
+# Usage: tools/web/deps.sh [PREFIX-DIR]      (default: build/web-deps)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$root/tools/apt-source.sh"
-apt_source_prefix "${1:-$root/build/web/deps}"
+apt_source_prefix "${1:-$root/build/web-deps}"
 "$root/tools/install-deps.sh" web
 
 # Emscripten's optimiser loads Debian's acorn, which a Node.js from elsewhere does not look for.
