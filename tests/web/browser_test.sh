@@ -37,7 +37,9 @@ fi
 mkdir -p "$work"
 if ! cmp -s "$here/package-lock.json" "$work/package-lock.json" || [ ! -d "$work/node_modules" ]; then
     cp "$here/package.json" "$here/package-lock.json" "$work/"
-    (cd "$work" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+    # npm's cache and logs stay in the build folder too, not in the home folder.
+    (cd "$work" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error \
+        --cache "$work/npm-cache" --logs-dir "$work/npm-logs")
 fi
 
 NODE_PATH="$work/node_modules" node "$here/browser_test.js" "$web" "$screenshot" "$work" "$chromium"
