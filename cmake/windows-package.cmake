@@ -3,10 +3,8 @@
 # - quillmere.exe gets its icon (made here from desktop/icons), its version information and its
 #   manifest (desktop/windows/quillmere.rc);
 # - QUILLMERE_WINDOWS_OUTPUT_DIR receives quillmere.exe, the portable zip
-#   quillmere-<version>-windows-x64.zip and the installer quillmere-<version>-setup.exe;
-# - the installer test (label windows) installs, starts and uninstalls it under Wine, the font
-#   test checks the face the program's texts are drawn in, and the window test plays the program
-#   in a window under Wine.
+#   quillmere-<version>-windows-x64.zip and the installer quillmere-<version>-setup.exe
+#   (QUILLMERE_WINDOWS_SETUP, which the tests under Wine install; tests/CMakeLists.txt).
 # Included from the top folder (QUILLMERE_SYSTEM windows) once the quillmere target exists.
 
 set(QUILLMERE_WINDOWS_OUTPUT_DIR "${CMAKE_BINARY_DIR}"
@@ -63,6 +61,7 @@ set(_win_exe ${_win_out}/quillmere.exe)
 set(_win_readme ${_win_work}/README.txt)
 set(_win_zip ${_win_out}/quillmere-${_win_version}-windows-x64.zip)
 set(_win_setup ${_win_out}/quillmere-${_win_version}-setup.exe)
+set(QUILLMERE_WINDOWS_SETUP ${_win_setup})
 # Windows line ends, so that every editor shows the lines.
 configure_file(${_win_source}/README.txt.in ${_win_readme} @ONLY NEWLINE_STYLE CRLF)
 
@@ -89,36 +88,3 @@ add_custom_command(
   COMMENT "Building quillmere-${_win_version}-setup.exe"
   VERBATIM)
 add_custom_target(windows-package ALL DEPENDS ${_win_exe} ${_win_zip} ${_win_setup})
-
-# --- the tests under Wine ----------------------------------------------------------------------
-# Reads the shortcut, version information, icon, manifest and fonts through the Windows API.
-add_executable(wininspect ${CMAKE_SOURCE_DIR}/tests/e2e/wininspect.c)
-target_compile_options(wininspect PRIVATE -municode)
-target_link_options(wininspect PRIVATE -municode)
-target_link_libraries(wininspect PRIVATE ole32 uuid version gdi32)
-
-enable_testing()
-add_test(NAME windows_install
-         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/windows_install_test.sh ${_win_setup}
-                 $<TARGET_FILE:wininspect> ${QUILLMERE_WINE_PREFIX})
-set_tests_properties(windows_install PROPERTIES LABELS windows TIMEOUT 300 RUN_SERIAL TRUE)
-
-# Under Wine, "宋体" is AR PL UMing (the Wine prefix maps it), and its Latin and Chinese glyphs
-# advance by the 7 and 14 pixels the layout assumes at a height of 14.
-add_test(NAME windows_song_face COMMAND wininspect font 宋体 -14)
-set_tests_properties(windows_song_face PROPERTIES LABELS windows PASS_REGULAR_EXPRESSION
-                     "\nface=AR PL UMing CN\r?\n.*\nadvance-latin=7\r?\nadvance-chinese=14\r?\n")
-
-# The Windows program in a window under Wine, checked against the Linux program's headless
-# pictures; the Linux build's tools are built first (make test builds build/release first).
-set(QUILLMERE_LINUX_TOOLS ${CMAKE_SOURCE_DIR}/build/release
-    CACHE PATH "The Linux build whose screenshot tool and X helpers the Wine window test uses")
-# Without them ctest reports the test as not run, naming the missing file.
-set(_linux_tools quillmere-screenshot xwm xmatch xclose)
-list(TRANSFORM _linux_tools PREPEND ${QUILLMERE_LINUX_TOOLS}/)
-add_test(NAME wine_window
-         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/wine_window_test.sh
-                 ${CMAKE_SOURCE_DIR}/tools/windows/wine-run.sh $<TARGET_FILE:quillmere>
-                 ${_linux_tools})
-set_tests_properties(wine_window PROPERTIES LABELS windows TIMEOUT 600 RUN_SERIAL TRUE
-                     REQUIRED_FILES "${_linux_tools}")
