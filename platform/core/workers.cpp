@@ -13,32 +13,9 @@
 #include <thread>
 #include <vector>
 
-#if defined(_WIN32)
-#include "platform/windows/windows_api.h"
-#endif
+#include "platform/core/wait.h"
 
 namespace {
-
-// Sleeping until a word changes, and waking a sleeper. Linux: std::atomic's wait, a futex.
-// Windows: the system's own wait on an address. (std::atomic's wait of GCC 12 for mingw-w64,
-// built on a condition variable, was seen here to sleep for good under Wine.)
-void waitWhileEqual(std::atomic<std::uint32_t>& word, std::uint32_t old) {
-#if defined(_WIN32)
-    static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
-    while (word.load(std::memory_order_seq_cst) == old)
-        WaitOnAddress(&word, &old, sizeof old, INFINITE);
-#else
-    word.wait(old, std::memory_order_seq_cst);
-#endif
-}
-
-void wakeOne(std::atomic<std::uint32_t>& word) {
-#if defined(_WIN32)
-    WakeByAddressSingle(&word);
-#else
-    word.notify_one();
-#endif
-}
 
 // Idle threads poll this long before they sleep: a gravity frame hands out new work every few
 // microseconds, and waking a sleeping thread costs about as much as the work itself.
