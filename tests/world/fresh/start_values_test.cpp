@@ -7,7 +7,18 @@
 
 #include "world/world.h"
 
+// The constants, which no reset can change: checked as the test is compiled.
+static_assert(SOFTENING == 0.1);
+static_assert(SOFTENING_SQ == 0.01);
+static_assert(MAX_TRAIL == 10000000);
+static_assert(MAX_BLACK_HOLES == 100);
+
 namespace {
+
+// The floored distance is the softening. (std::sqrt is not constexpr in C++20.)
+TEST(WorldConstants, TheSquaredSofteningIsTheSquareOfTheSoftening) {
+    EXPECT_EQ(std::sqrt(SOFTENING_SQ), SOFTENING);
+}
 
 // The values every global holds before start-up.
 void expectStartValues() {
@@ -27,16 +38,11 @@ void expectStartValues() {
     EXPECT_EQ(viewOffsetX, 0.0);
     EXPECT_EQ(viewOffsetY, 0.0);
     EXPECT_EQ(planetCount, 7);
-    EXPECT_EQ(SOFTENING, 0.1);
-    EXPECT_EQ(SOFTENING_SQ, 0.01);
-    EXPECT_EQ(std::sqrt(SOFTENING_SQ), SOFTENING);  // the floored distance is the softening
     EXPECT_FALSE(menuOpen);
     EXPECT_FALSE(manualOpen);
     EXPECT_FALSE(paused);
     EXPECT_EQ(selectedPlanet, -1);
     EXPECT_FALSE(placingBlackHole);
-    EXPECT_EQ(MAX_TRAIL, 10000000);
-    EXPECT_EQ(MAX_BLACK_HOLES, 100);
 }
 
 TEST(WorldAtStart, EveryGlobalHoldsItsInitialValueAndTheResetRestoresIt) {
