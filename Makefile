@@ -37,40 +37,40 @@ cmake --build --preset $(1) -j $(JOBS) $(if $(strip $(2)),--target $(2))
 endef
 
 # $(call stage,NAME,PRESET[,TARGETS[,FIRST]]) makes two rules: build-NAME runs cmake-build with
-# PRESET and TARGETS, after the rule FIRST where one is named; test-NAME builds it and runs the
-# test preset PRESET. `make test` runs the test-NAME of every stage, in the order they are made
+# PRESET and the TARGETS given on make's command line, else TARGETS, after the rule FIRST where
+# one is named; test-NAME builds it and runs the test preset PRESET. `make test` runs the test-NAME of every stage, in the order they are made
 # here. A new stage is one line.
 TEST_STAGES :=
 define stage
 .PHONY: build-$(1) test-$(1)
 build-$(1): $(4)
-	$$(call cmake-build,$(2),$(3))
+	$$(call cmake-build,$(2),$$(or $$(TARGETS),$(3)))
 test-$(1): build-$(1)
 	ctest --preset $(2) -j $$(JOBS)
 TEST_STAGES += $(1)
 endef
 
 # Optimised: the first stage, whose tools the Windows and the browser tests use.
-$(eval $(call stage,release,release,$$(TARGETS)))
+$(eval $(call stage,release,release))
 # AddressSanitizer and UndefinedBehaviorSanitizer.
-$(eval $(call stage,sanitize,sanitize,$$(TARGETS)))
+$(eval $(call stage,sanitize,sanitize))
 # An optimised clang build, so that undefined behaviour one compiler happens to tolerate does not
 # go unnoticed.
-$(eval $(call stage,clang,clang-release,$$(TARGETS)))
+$(eval $(call stage,clang,clang-release))
 # The unit tests under ThreadSanitizer, with at least two worker threads; any report fails.
 UNIT_TESTS = platform_tests world_tests world_start_tests physics_tests render_tests app_tests bench_tests
-$(eval $(call stage,tsan,tsan,$$(or $$(TARGETS),$$(UNIT_TESTS))))
+$(eval $(call stage,tsan,tsan,$$(UNIT_TESTS)))
 # The two fuzzers with clang's libFuzzer; their test is a short seeded run of each.
-$(eval $(call stage,fuzz,fuzz,$$(or $$(TARGETS),quillmere-answers-fuzzer quillmere-turns-fuzzer)))
+$(eval $(call stage,fuzz,fuzz,quillmere-answers-fuzzer quillmere-turns-fuzzer))
 # The Windows program cross-built with mingw-w64, its tests under Wine in build/windows/wine.
 # Under Wine a test that starts while the idle wineserver is exiting is cut off ("wine client
 # error: recvmsg: Connection reset by peer"); the windows test preset runs a failed test once
 # more, so only a failure that happens twice fails the stage.
 WINDOWS_PRESET ?= windows
-$(eval $(call stage,windows,$$(WINDOWS_PRESET),$$(TARGETS),windows-deps))
+$(eval $(call stage,windows,$$(WINDOWS_PRESET),,windows-deps))
 # The browser build with Emscripten, its unit tests under node and the page in headless Chromium.
 WEB_PRESET ?= web
-$(eval $(call stage,web,$$(WEB_PRESET),$$(TARGETS),web-deps))
+$(eval $(call stage,web,$$(WEB_PRESET),,web-deps))
 
 # Highway, GoogleTest and Google Benchmark are cross-built once from Debian's source packages
 # into build/windows/deps; likewise for WebAssembly into build/web-deps, with FreeType and the
