@@ -89,7 +89,7 @@ void runWorstCase(benchmark::State& state, void (*integrate)()) {
         integrate();
     }
     // Per frame: how many sub-steps took their predicted first evaluation, and how many
-    // predictions were made (none on one thread).
+    // predictions were made.
     const PredictionCounts counts = predictionCounts();
     state.counters["predicted"] =
         benchmark::Counter(static_cast<double>(counts.made), benchmark::Counter::kAvgIterations);

@@ -1,6 +1,7 @@
 // The integrator on several threads against itself on one: every bit of every body and black
 // hole must be the same, since each body's sum runs in the same order on whichever thread. And
-// the prediction of a sub-step's first evaluation must be taken where nothing spoils it.
+// the prediction of a sub-step's first evaluation must be taken where nothing spoils it, on one
+// thread as on two, and only there.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,7 +14,9 @@
 #include "physics/accelerations.h"
 #include "physics/gravity.h"
 #include "physics/rules.h"
+#include "testing/bits.h"
 #include "testing/random_world.h"
+#include "testing/reference_physics.h"
 #include "testing/ring_world.h"
 #include "testing/threads.h"
 #include "testing/world_fixture.h"
@@ -105,8 +108,6 @@ TEST_F(GravityThreadsTest, CalmWorldTakesEveryPrediction) {
         timeScale = scale;
         buildRingWorld(5, 10);
         const PredictionCounts counts = countPredictions(3);
-        // A helper thread held up by a busy machine lets a sub-step go without a prediction,
-        // but not every one of three frames.
         EXPECT_GT(counts.made, 0);
         EXPECT_EQ(counts.taken, counts.made);
         EXPECT_EQ(counts.refused, 0);
@@ -115,9 +116,9 @@ TEST_F(GravityThreadsTest, CalmWorldTakesEveryPrediction) {
 }
 
 // A capture or a collision changes the inputs of the next sub-step after the prediction was
-// made: that prediction is refused, and the ones before it are still taken. A helper held up
-// by a busy machine may let the spoiled sub-step go without a prediction, so a world is played
-// a few times until one was made there.
+// made: that prediction is refused, and the ones before it are still taken. (A prediction
+// pausing after an earlier world's failure may miss the spoiled sub-step, so a world is played
+// a few times until one was made there.)
 TEST_F(GravityThreadsTest, CaptureOrCollisionRefusesThePredictionItSpoils) {
     struct Case {
         const char* event;
@@ -147,6 +148,116 @@ TEST_F(GravityThreadsTest, CaptureOrCollisionRefusesThePredictionItSpoils) {
         EXPECT_GE(counts.taken, 1);
         EXPECT_EQ(counts.made, counts.taken + counts.refused);
     }
+}
+
+// The prediction on any number of threads: one is the page's case, and a desktop's whose other
+// core is busy.
+using PredictionTest = WorldTest;
+
+// Frames of `world` on `threads` threads, after frames enough for a pause left by an earlier
+// world's failed prediction to run out; the prediction's counts over `frames` frames.
+PredictionCounts predictionsOver(int threads, int frames) {
+    const ScopedWorkerThreads limit(threads);
+    const std::vector<Planet> bodies = planets;
+    const std::vector<BlackHole> holes = blackHoles;
+    runFrames(3);
+    planets = bodies;
+    blackHoles = holes;
+    resetPredictionCounts();
+    runFrames(frames);
+    return predictionCounts();
+}
+
+// Where nothing spoils it, every sub-step but a frame's last predicts the next one, and every
+// prediction is taken, whether or not a helper thread is there to share the work (on two
+// threads a helper that is late leaves this thread to predict alone).
+TEST_F(PredictionTest, CalmWorldPredictsAndTakesEverySubStepButTheLast) {
+    for (const int threads : {1, 2}) {
+        for (const double scale : {0.01, 1.0}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, time scale " << scale);
+            timeScale = scale;
+            buildRingWorld(5, 10);
+            const PredictionCounts counts = predictionsOver(threads, 3);
+            EXPECT_EQ(counts.made, 3 * (planSubSteps().subSteps - 1));
+            EXPECT_EQ(counts.taken, counts.made);
+            EXPECT_EQ(counts.refused, 0);
+        }
+    }
+}
+
+// One sub-step by hand: the second evaluation predicts, the world then changes as the case
+// says (after the decay the prediction expects), and the next first evaluation must take the
+// prediction only when nothing it reads changed, down to the last bit, and must give what a
+// fresh evaluation of the world gives either way.
+TEST_F(PredictionTest, TakenOnlyWhenTheInputsAreThePredictedOnesBitForBit) {
+    struct Case {
+        const char* change;
+        void (*apply)();
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"one black hole's mass doubled", [] { blackHoles[40].mass *= 2; }, false},
+        {"one black hole's mass by one ulp",
+         [] { blackHoles[40].mass = std::nextafter(blackHoles[40].mass, 1e300); }, false},
+        {"one black hole gone", [] { blackHoles[40].active = false; }, false},
+        {"one body moved by one ulp", [] { planets[17].x = std::nextafter(planets[17].x, 0.0); },
+         false},
+        {"one body lost", [] { planets[17].destroyed = true; }, false},
+    };
+    for (const int threads : {1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, " << c.change);
+            timeScale = 0.01;
+            buildRingWorld(5, 10);
+            predictionsOver(threads, 0);
+            const ScopedWorkerThreads limit(threads);
+            resetPredictionCounts();
+            beginEvaluationFrame();
+            evaluateAtStart();
+            evaluateAfterDrift(false);
+            for (BlackHole& bh : blackHoles) bh.mass = massAfterDecay(bh.mass);
+            c.apply();
+            const Accelerations atStart = evaluateAtStart();
+            const std::size_t n = planets.size();
+            const std::vector<double> gotAx(atStart.ax, atStart.ax + n);
+            const std::vector<double> gotAy(atStart.ay, atStart.ay + n);
+
+            const PredictionCounts counts = predictionCounts();
+            EXPECT_EQ(counts.made, 1);
+            EXPECT_EQ(counts.taken, c.taken ? 1 : 0);
+            EXPECT_EQ(counts.refused, c.taken ? 0 : 1);
+            std::vector<double> ax, ay;
+            computeAccelerations(ax, ay);
+            for (std::size_t i = 0; i < n; i++) {
+                ASSERT_EQ(bits(gotAx[i]), bits(ax[i])) << "body " << i;
+                ASSERT_EQ(bits(gotAy[i]), bits(ay[i])) << "body " << i;
+            }
+        }
+    }
+}
+
+// One thread, predicting, against the scalar transcription, through a black hole that drops
+// out, a capture and a collision: the predictions those spoil are refused, the others taken.
+TEST_F(PredictionTest, OneThreadMatchesTheScalarTranscriptionThroughEvents) {
+    timeScale = 0.1;
+    buildMostlyCalmWorld(2);
+    const std::vector<Planet> startBodies = planets;
+    const std::vector<BlackHole> startHoles = blackHoles;
+    reference::computeGravityAndUpdate();
+    reference::computeGravityAndUpdate();
+    const std::vector<Planet> refBodies = planets;
+    const std::vector<BlackHole> refHoles = blackHoles;
+
+    planets = startBodies;
+    blackHoles = startHoles;
+    const PredictionCounts counts = predictionsOver(1, 2);
+    ASSERT_EQ(firstDifference(refBodies, refHoles), "");
+    EXPECT_FALSE(blackHoles[7].active);
+    EXPECT_TRUE(planets[3].destroyed) << "captured";
+    EXPECT_NE(bits(planets[40].vx), bits(startBodies[40].vx)) << "collided";
+    EXPECT_GE(counts.refused, 1);
+    EXPECT_GT(counts.taken, counts.refused);
 }
 
 }  // namespace
