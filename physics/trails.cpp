@@ -25,7 +25,7 @@ void grow(std::vector<double>& trail, std::size_t limit) {
 // Makes room for one more point in a trail whose storage is full: more storage while the
 // budget allows it, else the oldest tenth of the trail dropped. Runs once in thousands of
 // frames, so the hot path stays a comparison.
-void makeRoom(Planet& p) {
+[[gnu::noinline, gnu::cold]] void makeRoom(Planet& p) {
     const std::size_t limit = trailPointLimit();
     grow(p.trailX, limit);
     grow(p.trailY, limit);
@@ -62,7 +62,8 @@ void updatePositions() {
         if (p.destroyed) {
             continue;
         }
-        if (p.trailX.size() == p.trailX.capacity() || p.trailY.size() == p.trailY.capacity()) {
+        // trailY's storage is reserved, copied and grown together with trailX's.
+        if (p.trailX.size() == p.trailX.capacity()) [[unlikely]] {
             makeRoom(p);
         }
         p.trailX.push_back(p.x);

@@ -13,6 +13,6 @@ constexpr std::uint64_t MEMORY_FOR_THE_REST = std::uint64_t{96} << 20;
 // physical memory and the address-space limit less what the process has mapped and
 // MEMORY_FOR_THE_REST. Windows: half the physical memory. The page: what WebAssembly's memory
 // can still grow to, less 32 MiB for the rest, halved (the heap never shrinks and its holes are
-// not always reusable), and at most half the device's memory, or 512 MiB where the browser does
-// not tell it. 0 when nothing is left.
+// not always reusable), and at most a quarter of the device's memory, or 512 MiB where the browser
+// does not tell it. 0 when nothing is left.
 std::uint64_t spareMemory();

@@ -288,10 +288,8 @@ bool checkBudget(const Options& options, long fixedRss) {
     const double mib = 1024.0 * 1024.0;
     const double budget = static_cast<double>(trailBudget());
     const std::size_t limit = trailPointLimit();
-    std::printf(
-        "trail budget %.1f MiB (%zu points a trail), longest trail %zu points, largest storage "
-        "%zu points\n",
-        budget / mib, limit, longestTrail, largestStorage);
+    std::printf("longest trail %zu points, largest storage %zu points\n", longestTrail,
+                largestStorage);
     bool ok = true;
     if (budget > options.spareMiB * mib || budget < options.spareMiB * mib / 2) {
         std::fprintf(stderr, "the budget does not follow the address-space limit\n");
@@ -329,6 +327,8 @@ bool report(const Options& options, long fixedRss, double seconds) {
         peak / mib, fixedRss / mib, maxTrailBytes / mib, bound / mib);
     std::printf("key turns %ld, bodies %zu, living %d, full-length trims %ld\n", keyEvents,
                 planets.size(), living, trims);
+    std::printf("trail budget %.1f MiB (%zu points a trail)\n",
+                static_cast<double>(trailBudget()) / mib, trailPointLimit());
 
     bool ok = true;
     if (peak > bound) {

@@ -17,13 +17,15 @@ EM_JS(double, deviceMemoryGiB, (), {
     return typeof navigator == "object" && navigator.deviceMemory > 0 ? navigator.deviceMemory : 0;
 });
 
-// A tab whose browser does not tell the device's memory may be on a phone with 2 GB or less,
-// where the browser ends tabs that take much more than a few hundred megabytes: Safari (every
-// browser on an iPhone) never tells it.
 // What the page holds besides the trails and may still take: the text cache (16 MB at most),
 // the font and the allocator's bookkeeping; the page has no threads.
 constexpr std::uint64_t PAGE_MEMORY_FOR_THE_REST = std::uint64_t{32} << 20;
 
+// A tab takes at most a quarter of the device's memory: it shares the device with the browser,
+// its other tabs and the system, a phone has no swap to fall back on, and a phone's browser
+// ends the tab that takes too much. A browser that does not tell the device's memory may be on
+// a phone with 2 GB or less (Safari, and so every browser on an iPhone, never tells it): there
+// the tab takes at most 512 MiB, a quarter of such a phone.
 constexpr std::uint64_t UNKNOWN_DEVICE_SHARE = std::uint64_t{512} << 20;
 
 }  // namespace
@@ -37,7 +39,7 @@ std::uint64_t spareMemory() {
     const std::uint64_t growth = most > taken ? (most - taken) / 2 : 0;
     const double device = deviceMemoryGiB();
     const std::uint64_t share =
-        device > 0 ? static_cast<std::uint64_t>(device * double(std::uint64_t{1} << 30) / 2)
+        device > 0 ? static_cast<std::uint64_t>(device * double(std::uint64_t{1} << 30) / 4)
                    : UNKNOWN_DEVICE_SHARE;
     return std::min(growth, share);
 }
