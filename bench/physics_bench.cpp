@@ -1,7 +1,8 @@
 // Physics benchmarks: the heaviest frame the sandbox allows (800 sub-steps, 50 bodies, 100 active
 // black holes), once with the plain scalar transcription and once with the program's
 // integrator, then with the integrator limited to one and to two threads, idle and beside a
-// thread that keeps a core busy; and one frame of the default system.
+// thread that keeps a core busy; one frame of the default system; and the trail append of a
+// frame with fifty bodies.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "physics/accelerations.h"
 #include "physics/gravity.h"
 #include "physics/rules.h"
+#include "physics/trails.h"
 #include "platform/simd.h"
 #include "testing/bits.h"
 #include "testing/reference_physics.h"
@@ -146,5 +148,32 @@ void PhysicsDefaultFrame(benchmark::State& state) {
     state.SetLabel(simdTargetName());
 }
 BENCHMARK(PhysicsDefaultFrame)->Unit(benchmark::kMicrosecond);
+
+// One frame's trail points for fifty living bodies, with room to spare: the step every frame
+// runs. The trails are emptied, their storage kept, every 4095 frames (the 3 MB they then hold stay
+// in the cache).
+void TrailAppend(benchmark::State& state) {
+    constexpr std::size_t ROOM = std::size_t{1} << 12;
+    startEmptySystem();
+    for (int i = 0; i < MAX_BODIES; i++) {
+        planets.push_back(makeBody(400 + i, 300));
+        planets.back().trailX.reserve(ROOM);
+        planets.back().trailY.reserve(ROOM);
+    }
+    long frame = 0;
+    for (auto _ : state) {
+        updatePositions();
+        if (++frame % (ROOM - 1) == 0) {
+            state.PauseTiming();
+            for (Planet& p : planets) {
+                p.trailX.clear();
+                p.trailY.clear();
+            }
+            state.ResumeTiming();
+        }
+    }
+    planets.clear();
+}
+BENCHMARK(TrailAppend)->Unit(benchmark::kNanosecond);
 
 }  // namespace

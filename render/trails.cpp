@@ -86,7 +86,13 @@ struct TrailLayer {
     // The other threads' owner layers during a rebuild; all 0 between rebuilds.
     std::array<std::unique_ptr<std::uint8_t[]>, MAX_REBUILD_THREADS> threadOwner;
     std::array<bool, MAX_REBUILD_THREADS> threadDrew{};
-    std::vector<TrailPiece> pieces;
+    // Room for the most pieces full trails of every body are cut into, taken at start-up so
+    // that a rebuild never allocates on a long run.
+    std::vector<TrailPiece> pieces = [] {
+        std::vector<TrailPiece> all;
+        all.reserve(MAX_BODIES * (MAX_TRAIL / REBUILD_PIECE_SEGMENTS + 1));
+        return all;
+    }();
     // Each owned pixel's colour as the surface stores it and black (0) for every other pixel:
     // the trail picture a frame starts from. Repainted from the owners when a body changes
     // colour.

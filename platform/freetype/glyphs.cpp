@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/core/glyphs.h"
@@ -38,6 +40,9 @@ struct SizedFace {
 
 struct FreeTypeText {
     FT_Library library = nullptr;
+    // Each font file's bytes, read once at start-up: every face is opened from memory, so a long
+    // session never opens a file again (and never fails to).
+    std::map<std::string, std::vector<FT_Byte>> files;
     std::map<std::tuple<std::string, int, int>, SizedFace> faces;  // (file, index, em) -> face
 
     // Only an orderly exit (tests, tools) gets here; the program itself ends with _Exit.
@@ -79,6 +84,38 @@ void chooseUnicodeMap(FT_Face face) {
     }
 }
 
+// Opens the face of `file` from its bytes, read the first time; ends the process with a
+// message if the file cannot be read or holds no such face.
+FT_Face openFace(const FontFile& file) {
+    if (ft.library == nullptr && FT_Init_FreeType(&ft.library) != 0) {
+        ft.library = nullptr;
+        fatalError("cannot start FreeType");
+    }
+    auto bytes = ft.files.find(file.path);
+    if (bytes == ft.files.end()) {
+        std::vector<FT_Byte> read;
+        if (std::FILE* f = std::fopen(file.path.c_str(), "rb")) {
+            FT_Byte chunk[65536];
+            for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+                read.insert(read.end(), chunk, chunk + n);
+            const bool failed = std::ferror(f) != 0;
+            std::fclose(f);
+            if (failed)
+                read.clear();
+        }
+        if (read.empty())
+            fatalError("cannot read font %s", file.path.c_str());
+        bytes = ft.files.emplace(file.path, std::move(read)).first;
+    }
+    FT_Face face = nullptr;
+    if (const FT_Error error =
+            FT_New_Memory_Face(ft.library, bytes->second.data(),
+                               static_cast<FT_Long>(bytes->second.size()), file.index, &face)) {
+        fatalError("cannot open font %s (FreeType error %d)", file.path.c_str(), error);
+    }
+    return face;
+}
+
 // The face standing in for `faceName` with an em of `height` pixels, opened once.
 const SizedFace& sizedFace(const std::string& faceName, int height) {
     const FontFile& file = fontFileFor(faceName);
@@ -87,14 +124,7 @@ const SizedFace& sizedFace(const std::string& faceName, int height) {
     auto it = ft.faces.find(key);
     if (it != ft.faces.end())
         return it->second;
-    if (ft.library == nullptr && FT_Init_FreeType(&ft.library) != 0) {
-        ft.library = nullptr;
-        fatalError("cannot start FreeType");
-    }
-    FT_Face face = nullptr;
-    if (const FT_Error error = FT_New_Face(ft.library, file.path.c_str(), file.index, &face)) {
-        fatalError("cannot open font %s (FreeType error %d)", file.path.c_str(), error);
-    }
+    FT_Face face = openFace(file);
     chooseUnicodeMap(face);
     SizedFace sized{face};
     if (FT_IS_SCALABLE(face)) {
@@ -269,7 +299,9 @@ Line layOut(const SizedFace& sized, const char* text) {
 }  // namespace
 
 void requireTextFace(const std::string& face) {
-    fontFileFor(face);
+    // Read and opened now, at start-up: a font that cannot be is a message before the first
+    // frame, never a failure hours into a session.
+    FT_Done_Face(openFace(fontFileFor(face)));
 }
 
 GlyphBox rasterizeText(const std::string& face, int height, std::uint32_t color, const char* text) {
