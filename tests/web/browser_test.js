@@ -80,19 +80,19 @@ async function run(session, tab, pictures) {
   await tab.answer([ANSWERS[1]]);
   await tab.canvasUp(30);
 
-  await check('the canvas takes the dialogue\'s place: 800 x 600 pixels shown unscaled at the top-left', async () => {
+  await check('the canvas takes the dialogue\'s place: 800 x 600 pixels shown unscaled, centred in 1000 x 700', async () => {
     const box = await tab.canvasBox();
     const dialogueHidden = await tab.page.evaluate(() => document.getElementById('dialogue').hidden);
     const ok = !box.hidden && dialogueHidden && box.width === WIDTH && box.height === HEIGHT &&
-      box.x === 0 && box.y === 0 && box.w === WIDTH && box.h === HEIGHT;
+      box.x === 100 && box.y === 50 && box.w === WIDTH && box.h === HEIGHT;
     return ok || 'canvas ' + JSON.stringify(box) + ', dialogue hidden: ' + dialogueHidden;
   });
 
   // --- Enter, Escape, and the frame as the page shows it -------------------------------------
   await check('Enter and Escape: the initial system of the answers typed, paused', () =>
     tab.tap('paused', ['Enter', 'Escape'], { hold: 400 }));
-  await check('the page shows the same frame: a screenshot of its top-left 800 x 600', () =>
-    tab.screenshotShows('paused', { x: 0, y: 0, width: WIDTH, height: HEIGHT }));
+  await check('the page shows the same frame: a screenshot of the canvas\'s 800 x 600', () =>
+    tab.screenshotShows('paused', { x: 100, y: 50, width: WIDTH, height: HEIGHT }));
 
   // --- the arrows, with and without the right Shift ------------------------------------------
   await check('Up raises the time speed to 10000x', () => tab.holdUntil('t10000', ['ArrowUp'], 30));

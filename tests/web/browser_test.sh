@@ -7,6 +7,8 @@
 #   WORK-FOLDER      where the packages are kept, and in WORK-FOLDER/BROWSER the reference
 #                    pictures and any mismatch
 #   BROWSER          chromium or firefox (Debian's chromium or firefox-esr)
+#   SCRIPT           (optional) another test on the same harness, e.g. touch_test.js, run in place
+#                    of browser_test.js; its pictures go in WORK-FOLDER/SCRIPT (without .js)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -14,6 +16,9 @@ web=$1
 screenshot=$2
 work=$3
 browser=$4
+script=${5:-browser_test.js}
+out=$work/$browser
+if [ "$script" != browser_test.js ]; then out=$work/${script%.js}; fi
 
 for file in "$web/index.html" "$web/quillmere.js" "$web/quillmere.wasm"; do
     if [ ! -f "$file" ]; then
@@ -39,4 +44,4 @@ if ! cmp -s "$here/package-lock.json" "$work/package-lock.json" || [ ! -d "$work
         --cache "$work/npm-cache" --logs-dir "$work/npm-logs")
 fi
 
-NODE_PATH="$work/node_modules" node "$here/browser_test.js" "$web" "$screenshot" "$work/$browser" "$browser"
+NODE_PATH="$work/node_modules" node "$here/$script" "$web" "$screenshot" "$out" "$browser"
