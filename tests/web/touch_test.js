@@ -174,10 +174,10 @@ async function holdUntil(name, codes, seconds) {
   await sleep(300);
   return outcome;
 }
-// A finger on canvas pixel (x, y), lifted after a turn or so.
-async function touchCanvas(point) {
+// A finger on the canvas at `point`, lifted after `hold` ms.
+async function touchCanvas(point, hold = 150) {
   await fingerDown(9, point);
-  await sleep(150);
+  await sleep(hold);
   await fingerUp(9);
   await sleep(400);
 }
@@ -311,7 +311,9 @@ async function fingersOnly(where, { lifts }) {
   await check('a finger on [+] speeds it up: its speed changes, nothing else' + where, async () => {
     const { point } = await onCanvas(SPEED_UP.x, SPEED_UP.y);
     const changed = async () => (await tab.differences('selected', SPEED_LINE)) > 0 || 'the speed line did not change';
-    const outcome = await retry(changed, { act: () => touchCanvas(point), attempts: 3 });
+    // In the menu a press first picks (nothing, on the panel) and waits 200 ms; only then do
+    // the buttons look at it, so the finger stays longer than that.
+    const outcome = await retry(changed, { act: () => touchCanvas(point, 450), attempts: 3 });
     if (outcome !== true) return outcome;
     const line = await tab.differences('selected', SPEED_LINE);
     const everywhere = await tab.differences('selected');
