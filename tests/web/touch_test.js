@@ -154,11 +154,17 @@ async function onCanvas(x, y) {
   return { point: { x: ax.at, y: ay.at }, pixel: { x: ax.pixel, y: ay.pixel } };
 }
 
-// Holds the controls of `codes` with a finger each for `hold` ms, then lifts them.
+// Holds the controls of `codes` with a finger each for `hold` ms, then lifts them: the fingers
+// land in one event and leave in one, so that no turn sees Enter without Esc.
 async function press(codes, hold = 150) {
-  for (let i = 0; i < codes.length; i++) await fingerDown(i + 1, await control(codes[i]));
+  const points = [];
+  for (let i = 0; i < codes.length; i++) {
+    const { x, y } = await control(codes[i]);
+    points.push({ id: i + 1, x, y, radiusX: 1, radiusY: 1, force: 1 });
+  }
+  await tab.touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points });
   await sleep(hold);
-  for (let i = codes.length - 1; i >= 0; i--) await fingerUp(i + 1);
+  await tab.touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: points });
   await sleep(300);
 }
 // As the harness's tap, with fingers: the picture must not show before, and a press is tried
