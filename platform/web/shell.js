@@ -167,6 +167,7 @@
   // --- fingers, as keys and the left button -------------------------------------------------------
   const CANVAS = 'canvas';
   const fingers = new Map(); // pointerId -> the code it holds, or CANVAS
+  let canvasPoint = null; // where the finger on the canvas was last
   const holders = new Map(); // code -> how many fingers hold it
 
   function keyOf(code) {
@@ -182,6 +183,7 @@
     }));
   }
   function sendMouse(type, event, buttons) {
+    canvasPoint = { clientX: event.clientX, clientY: event.clientY };
     canvas.dispatchEvent(new MouseEvent(type, {
       clientX: event.clientX, clientY: event.clientY, button: 0, buttons, bubbles: true, cancelable: true,
     }));
@@ -218,7 +220,7 @@
   function releaseAll(send) {
     for (const [pointerId, code] of fingers) {
       if (send) {
-        lift(pointerId, { clientX: 0, clientY: 0 });
+        lift(pointerId, canvasPoint);
       } else if (code !== CANVAS) {
         buttons.get(code).classList.remove('held');
       }
