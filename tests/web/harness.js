@@ -85,7 +85,16 @@ function pageSide(tools) {
   const refs = {};
   const frame = () => context.getImageData(0, 0, canvas.width, canvas.height).data;
   const scanFrame = (region, match) => tools.scan(canvas.width, canvas.height, region, match);
+  // The keys the page saw, for a check that failed: was it the keys or the program?
+  const keyEvents = [];
+  for (const type of ['keydown', 'keyup']) {
+    window.addEventListener(type, (e) => keyEvents.push(type.slice(3) + ' ' + e.code + ' ' + JSON.stringify(e.key)), true);
+  }
   window.quillmereTest = {
+    // The page's focus and the last key events it saw.
+    keys() {
+      return (document.hasFocus() ? 'focused' : 'not focused') + ', last keys: ' + (keyEvents.slice(-6).join(', ') || 'none');
+    },
     setReference(name, base64) {
       const text = atob(base64);
       const bytes = new Uint8ClampedArray(text.length);
@@ -186,16 +195,17 @@ class References {
     return picture;
   }
 
-  // Keeps `rgba` (the canvas, or a screenshot of it) beside the picture it should have shown,
-  // with the count of differing pixels; says so in a line for a failed check.
-  saveMismatch(name, rgba, region, count) {
+  // Keeps `rgba` (the canvas, or a screenshot of the page) beside the picture it should have
+  // shown, with the count of differing pixels; says so in a line for a failed check.
+  saveMismatch(name, rgba, region, count, what = 'canvas') {
     this.mismatches++;
     const stem = path.join(this.work, 'mismatch-' + this.mismatches + '-' + name);
-    writePng(stem + '-canvas.png', rgba);
+    writePng(stem + '-' + what + '.png', rgba);
     writePng(stem + '-expected.png', this.get(name));
-    const where = region ? region.w + 'x' + region.h + '+' + region.x + '+' + region.y : 'the whole frame';
+    const where = (region ? region.w + 'x' + region.h + '+' + region.x + '+' + region.y : 'the whole frame') +
+      ' of the ' + what;
     fs.writeFileSync(stem + '-differences.txt', count + ' pixels differ in ' + where + '\n');
-    return count + ' pixels of ' + where + ' differ from ' + name + '; see ' + stem + '-{canvas,expected}.png';
+    return count + ' pixels of ' + where + ' differ from ' + name + '; see ' + stem + '-{' + what + ',expected}.png';
   }
 }
 
@@ -223,7 +233,8 @@ const DEVTOOLS_KEYPAD = {
   'Numpad6:ArrowRight': { code: 'Numpad6', key: 'ArrowRight', windowsVirtualKeyCode: 39 },
 };
 
-// The address of a port nothing listens on: where Firefox's settings server is sent.
+
+// The address of a port nothing listens on, for the services a browser must not reach.
 const DEAD_ADDRESS = 'http://127.0.0.1:9/';
 
 const BROWSERS = {
@@ -231,12 +242,15 @@ const BROWSERS = {
     executable: '/usr/bin/chromium',
     package: 'chromium',
     // No sandbox: it cannot start as root. The rest keep Chromium off the network, which it would
-    // otherwise try to reach at start-up; the proxy catches anything that still tries.
+    // otherwise reach at start-up: Debian's build has Google's keys, so it asks for accounts
+    // (gaia), components, the network time and autofill data. Anything left goes to the proxy.
     launchOptions: ({ profile, proxy }) => ({
       browser: 'chrome',
       userDataDir: profile,
       args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
         '--disable-background-networking', '--disable-component-update', '--disable-sync',
+        '--component-updater=url-source=' + DEAD_ADDRESS, '--gaia-url=' + DEAD_ADDRESS,
+        '--disable-features=AutofillServerCommunication,NetworkTimeServiceQuerying',
         '--proxy-server=' + proxy, '--proxy-bypass-list=<-loopback>;127.0.0.1'],
     }),
     async sendKey(page, name, direction) {
@@ -468,7 +482,7 @@ class Tab {
   // differed the last time it was looked at, with the pictures saved.
   async shows(name, region = null, seconds = 5) {
     let count;
-    await retry(async () => (count = await this.differences(name, region)) === 0, { seconds, pause: 40 });
+    await retry(async () => (count = await this.differences(name, region)) === 0, { seconds, pause: 100 });
     if (count === 0) return true;
     if (count === -1) return 'the canvas is not ' + WIDTH + ' x ' + HEIGHT;
     return this.references.saveMismatch(name, Buffer.from(await this.frame(), 'base64'), region, count);
@@ -480,7 +494,7 @@ class Tab {
     const shot = PNG.sync.read(await this.page.screenshot({ clip }));
     if (shot.width !== WIDTH || shot.height !== HEIGHT) return 'the screenshot is ' + shot.width + ' x ' + shot.height;
     const count = scan(WIDTH, HEIGHT, null, differs(shot.data, this.references.get(name))).count;
-    return count === 0 || this.references.saveMismatch(name + '-screenshot', shot.data, null, count);
+    return count === 0 || this.references.saveMismatch(name, shot.data, null, count, 'screenshot');
   }
 
   canvasBox() {
@@ -517,7 +531,13 @@ class Tab {
     if ((await this.differences(name, region)) === 0) {
       return 'the canvas showed ' + name + ' before ' + keys.join('+') + ' went down';
     }
-    return retry(() => this.shows(name, region, 3), { act: () => this.press(keys, hold), attempts: 3 });
+    const outcome = await retry(() => this.shows(name, region, 3), { act: () => this.press(keys, hold), attempts: 3 });
+    return this.withKeys(outcome);
+  }
+
+  // A failed key check's outcome with what the page saw of the keys.
+  async withKeys(outcome) {
+    return outcome === true || outcome + '\n      the page: ' + await this.page.evaluate(() => window.quillmereTest.keys());
   }
 
   // Holds the keys until the canvas shows the picture, at most `seconds`: time enough for the
@@ -527,7 +547,7 @@ class Tab {
     const outcome = await this.shows(name, null, seconds);
     await this.up(keys);
     await sleep(300);
-    return outcome;
+    return this.withKeys(outcome);
   }
 
   // --- the mouse ---
