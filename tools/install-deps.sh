@@ -20,10 +20,11 @@ windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 nsis 
 # downloaded at build time), dpkg-dev to unpack the libraries' source packages, fontTools and the
 # face for the font subset, and FreeType, GoogleTest and Google Benchmark for the versions the
 # libraries are built in (those of the Linux build) and the native check of the subset; Highway's
-# for its licence, which the page ships. Chromium runs the browser test (headless, driven by
-# puppeteer-core from npm).
+# for its licence, which the page ships. Chromium and Firefox run the browser test (headless,
+# driven by puppeteer-core from npm).
 web_packages=(cmake ninja-build g++ pkg-config emscripten dpkg-dev python3-fonttools
-              fonts-arphic-uming libfreetype-dev libgtest-dev libbenchmark-dev libhwy-dev chromium)
+              fonts-arphic-uming libfreetype-dev libgtest-dev libbenchmark-dev libhwy-dev chromium
+              firefox-esr)
 
 case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;

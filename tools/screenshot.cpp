@@ -23,6 +23,7 @@ const char* const USAGE =
     "  G, planetCount: the answers (the planets are built again)\n"
     "  timeScale, mapScale, viewOffsetX, viewOffsetY, sunRadius: numbers\n"
     "  paused, menuOpen, manualOpen, placingBlackHole: 0 or 1\n"
+    "  selectedPlanet: the index of the planet picked in the menu\n"
     "  blackHole=X,Y: an active black hole placed at world point (X, Y), as a click places it\n"
     "  asteroids=N: N asteroids launched from seed 1\n"
     "  frames=N: N frames of physics, trails included\n";
@@ -73,6 +74,10 @@ bool setGlobal(const std::string& name, double value) {
             *n.target = value;
             return true;
         }
+    }
+    if (name == "selectedPlanet") {
+        selectedPlanet = static_cast<int>(value);
+        return true;
     }
     struct Flag {
         const char* name;

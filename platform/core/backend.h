@@ -1,7 +1,21 @@
 // What a window backend gives the shared core (private to the platform layer). One backend is
-// linked into each program, chosen at build time: sdl/ (Linux), win32/ (Windows) or headless/
-// (tests, benchmarks and tools: no window at all). headless/backend.cpp is the smallest
-// complete example of what a new backend must provide.
+// linked into each program, chosen at build time:
+//   sdl/       Linux: an SDL2 window on X11.
+//   win32/     Windows: a Win32 window drawn with GDI.
+//   html5/     the browser: the page's canvas, keys and mouse through Emscripten's HTML5 API.
+//   headless/  tests, benchmarks, fuzzers and tools: no window at all. headless/backend.cpp is
+//              the smallest complete example of what a new backend must provide.
+//
+// A page is not a desktop window, and html5/ keeps the contracts below as a page can:
+//   - caption: the page has none; the tab shows the page's title, which the console sets
+//     (setConsoleTitle), and "opening" the window puts the canvas in the dialogue's place.
+//   - close request: there is none to handle; closing the tab ends the program with the page,
+//     so backendPumpEvents has nothing to do.
+//   - maximise box: there is none either; the page's own script (platform/web/) shows the
+//     canvas centred in the browser's viewport, at a whole multiple of its size where that
+//     fits, shrunk on a small screen, with on-screen keys around it on a touch screen. The
+//     canvas keeps WIDTH x HEIGHT pixels whatever its size on the screen, and the cursor is
+//     unscaled into canvas pixels (backendCursor).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // The page as the program's console: the title is the page's, and standard output and input are
 // the page's dialogue: the questions are written into it and the answers are the lines typed
-// into its answer field, split into words as on a terminal. There is no end of input there: the
-// page waits for the next line. Other streams (tests) are read and written as streams.
+// into its answer field, split into words as on a terminal, unless the page's link gives the
+// answers. There is no end of input there: the page waits for the next line. Other streams
+// (tests) are read and written as streams.
 #include "platform/console.h"
 
 #include <emscripten.h>
@@ -55,6 +56,21 @@ EM_ASYNC_JS(char*, nextAnswerLine, (), {
     return copy;
 });
 
+// The answer that the page's link gives for the next question (index.html?G=200&planets=12,
+// read by the page's script), echoed after the question as a typed one is; null once the link
+// has none left, or never had any. In memory of malloc's, for the caller to free.
+EM_JS(char*, nextLinkAnswer, (), {
+    const shell = typeof window != "undefined" ? window.quillmereShell : undefined;
+    if (!shell || !shell.linkAnswers || shell.linkAnswers.length == 0)
+        return 0;
+    const answer = shell.linkAnswers.shift();
+    document.getElementById("console").append(answer + "\n");
+    const size = lengthBytesUTF8(answer) + 1;
+    const copy = _malloc(size);
+    stringToUTF8(answer, copy, size);
+    return copy;
+});
+
 }  // namespace
 
 void setConsoleTitle(const char* title) {
@@ -77,6 +93,14 @@ std::string readWord(std::FILE* in) {
         std::string word = readWordFromText(d.line, d.pos);
         if (!word.empty())
             return word;
+        // A link's answer is one answer whatever it holds: its first word, or an empty answer
+        // when it has none, so that a blank value never takes the next question's answer.
+        if (char* answer = nextLinkAnswer()) {
+            const std::string text = answer;
+            std::free(answer);
+            std::size_t pos = 0;
+            return readWordFromText(text, pos);
+        }
         char* line = nextAnswerLine();
         d.line = line;
         d.pos = 0;

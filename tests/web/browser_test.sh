@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# The page in headless Chromium (browser_test.js), with its npm packages installed from the
+# The page in a headless browser (browser_test.js), with its npm packages installed from the
 # lockfile into the work folder: nothing is written into the source tree.
-# Usage: browser_test.sh WEB-FOLDER SCREENSHOT-TOOL WORK-FOLDER
+# Usage: browser_test.sh WEB-FOLDER SCREENSHOT-TOOL WORK-FOLDER BROWSER
 #   WEB-FOLDER       the page as `make web` puts it together (index.html, quillmere.js, .wasm, font)
 #   SCREENSHOT-TOOL  the Linux build's quillmere-screenshot, which draws the reference pictures
-#   WORK-FOLDER      where the packages, the reference pictures and any mismatch are kept
+#   WORK-FOLDER      where the packages are kept, and in WORK-FOLDER/BROWSER the reference
+#                    pictures and any mismatch
+#   BROWSER          chromium or firefox (Debian's chromium or firefox-esr)
+#   SCRIPT           (optional) another test on the same harness, e.g. touch_test.js, run in place
+#                    of browser_test.js; its pictures go in WORK-FOLDER/SCRIPT (without .js)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 web=$1
 screenshot=$2
 work=$3
+browser=$4
+script=${5:-browser_test.js}
+out=$work/$browser
+if [ "$script" != browser_test.js ]; then out=$work/${script%.js}; fi
 
 for file in "$web/index.html" "$web/quillmere.js" "$web/quillmere.wasm"; do
     if [ ! -f "$file" ]; then
@@ -22,12 +30,6 @@ if [ ! -x "$screenshot" ]; then
     echo "FAIL: no screenshot tool at $screenshot (the Linux release build makes it)"
     exit 1
 fi
-chromium=$(command -v chromium || true)
-if [ -z "$chromium" ]; then
-    echo "FAIL: Chromium is not installed (apt-get install chromium)"
-    exit 1
-fi
-
 if ! command -v npm >/dev/null; then
     echo "FAIL: npm is not installed (it comes with Node.js; on Debian apt-get install npm)"
     exit 1
@@ -42,4 +44,4 @@ if ! cmp -s "$here/package-lock.json" "$work/package-lock.json" || [ ! -d "$work
         --cache "$work/npm-cache" --logs-dir "$work/npm-logs")
 fi
 
-NODE_PATH="$work/node_modules" node "$here/browser_test.js" "$web" "$screenshot" "$work" "$chromium"
+NODE_PATH="$work/node_modules" node "$here/$script" "$web" "$screenshot" "$out" "$browser"

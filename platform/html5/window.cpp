@@ -1,6 +1,7 @@
-// The page as the program's window: the surface shown unscaled on the page's canvas, the keys
+// The page as the program's window: the surface on the page's canvas, pixel for pixel, the keys
 // and the mouse from the page's events, and a sleep that hands the page back to the browser.
-// The page's elements are named in platform/web/index.html.
+// The page's elements are named in platform/web/index.html; how big the canvas shows on the
+// screen, and the on-screen keys of a touch screen, are the page's (platform/web/shell.js).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -8,8 +9,8 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/html5/keymap.h"
 #include "platform/surface.h"
-#include "platform/web/backend/keymap.h"
 
 namespace {
 
@@ -41,8 +42,9 @@ EM_JS(void, putPixels, (const std::uint8_t* rgba, int width, int height), {
     Module.quillmereContext.putImageData(new ImageData(bytes, width, height), 0, 0);
 });
 
-// The viewport point (x, y) in canvas pixels: the canvas shows the surface at its own size
-// unless the page's zoom or a high-density screen scales it, which is undone here.
+// The viewport point (x, y) in canvas pixels. The page shows the canvas scaled to fit the screen
+// (and the browser's zoom scales it again): this is the one place where that is undone, for the
+// mouse and for a finger on the canvas alike.
 EM_JS(int, canvasPixelX, (double x), {
     const canvas = document.getElementById("canvas");
     const box = canvas.getBoundingClientRect();

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/html5/keymap.h"
 #include "platform/input.h"
-#include "platform/web/backend/keymap.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The page's physical keys onto the virtual-key codes the program reads: Enter on either Enter
 // key, the arrows on the arrow keys and (Num Lock off) the keypad's, the right Shift apart from
 // the left one, and the letters.
-#include "platform/web/backend/keymap.h"
+#include "platform/html5/keymap.h"
 
 #include <array>
 #include <optional>

@@ -1,0 +1,441 @@
+// The page on phones, tablets and big screens, in headless Chromium with its touch emulation: the
+// canvas fitted to the viewport with the on-screen controls around it, never over it; a player
+// with only fingers (one control per key, several at once, a finger on the canvas as the left
+// button at the canvas pixel under it); a finger's key released when it lifts; the link that
+// starts a world; and x2, crisp, on a big screen, with a click under the cursor. Canvases are
+// compared with the Linux program's pictures through the harness, as in browser_test.js.
+//
+// Usage: node touch_test.js WEB-FOLDER SCREENSHOT-TOOL WORK-FOLDER chromium
+'use strict';
+
+const path = require('path');
+const { PNG } = require('pngjs');
+const { Checks, References, Session, WIDTH, HEIGHT, retry, sleep } = require('./harness.js');
+
+const [webDir, screenshotTool, work, browserName] = process.argv.slice(2);
+if (browserName !== 'chromium') {
+  console.error('usage: node touch_test.js WEB-FOLDER SCREENSHOT-TOOL WORK-FOLDER chromium');
+  process.exit(2);
+}
+
+const WORLD = ['G=200', 'planetCount=12'];
+const LINK = '?G=200&planets=12'; // the same world, from the link
+
+const SUN = [255, 255, 85];
+const BLUE = [50, 50, 200]; // the third planet, left of where the menu opens
+const ASTEROID = [150, 150, 150];
+const SCENE = { x: 0, y: 0, w: 680, h: 600 }; // left of the minimap
+const BANNER = { x: 10, y: 90, w: 90, h: 14 }; // the pause banner's line
+const STATUS = { x: 10, y: 8, w: 330, h: 18 }; // G, time speed, planet count
+const SPEED_LINE = { x: 440, y: 363, w: 130, h: 20 }; // the selected planet's speed in the menu
+const SPEED_UP = { x: 585, y: 379 }; // the middle of its [+]
+const BLACK_HOLE = { x: 253, y: 427 }; // an odd point away from every body
+
+const PHONE = { width: 390, height: 844 };
+const TABLET = { width: 1180, height: 820 };
+const touchScreen = (size) => ({ ...size, isMobile: true, hasTouch: true });
+
+const checks = new Checks();
+const check = (name, judge) => checks.run(name, judge);
+// The first outcome that is not true, or true.
+const all = (outcomes) => outcomes.find((o) => o !== true) || true;
+
+// --- what the harness does not look at ---------------------------------------------------------
+// Installed in the page beside the harness's tools.
+function touchSide() {
+  const canvas = document.getElementById('canvas');
+  const context = canvas.getContext('2d');
+  const at = (now, x, y, rgb) => {
+    const i = (y * canvas.width + x) * 4;
+    return now[i] === rgb[0] && now[i + 1] === rgb[1] && now[i + 2] === rgb[2];
+  };
+  window.quillmereTouch = {
+    // The middle of the planet's disc of that colour in the region: the pixel of that colour with
+    // the most of it around, which a trail one pixel wide never has.
+    disc(region, rgb) {
+      const now = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      let best = null;
+      let most = 0;
+      for (let y = region.y + 3; y < region.y + region.h - 3; y++) {
+        for (let x = region.x + 3; x < region.x + region.w - 3; x++) {
+          if (!at(now, x, y, rgb)) continue;
+          let count = 0;
+          for (let dy = -3; dy <= 3; dy++) for (let dx = -3; dx <= 3; dx++) count += at(now, x + dx, y + dy, rgb) ? 1 : 0;
+          if (count > most) { most = count; best = { x, y }; }
+        }
+      }
+      return best;
+    },
+    // Where everything is in the viewport: the canvas, every control, the switch.
+    layout() {
+      const rect = (e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; };
+      const controls = [...document.querySelectorAll('[data-key]')].map((e) => {
+        const r = rect(e);
+        const top = document.elementFromPoint(r.x + r.w / 2, r.y + r.h / 2);
+        return { code: e.dataset.key, rect: r, visible: e.offsetParent !== null, onTop: top === e || e.contains(top) };
+      });
+      const toggle = document.getElementById('controls-toggle');
+      return {
+        viewport: { w: document.documentElement.clientWidth, h: document.documentElement.clientHeight },
+        scroll: { w: document.documentElement.scrollWidth, h: document.documentElement.scrollHeight },
+        canvas: rect(canvas),
+        rendering: getComputedStyle(canvas).imageRendering,
+        controls,
+        toggle: toggle.hidden ? null : rect(toggle),
+        table: window.quillmereShell.controls.map((c) => c.code),
+        asked: !document.getElementById('answer-form').hidden,
+      };
+    },
+  };
+}
+
+// Opens the page at `query` in a new tab of the viewport, the canvas up; the tab before it goes.
+let tab = null;
+async function play(pictures, query, viewport) {
+  if (tab) await tab.page.close();
+  tab = await session.play({ query, viewport, references: pictures });
+  await tab.page.evaluate(touchSide);
+  tab.touch = await tab.page.createCDPSession();
+  tab.fingers = new Map();
+  return tab;
+}
+let session;
+
+// --- fingers -------------------------------------------------------------------------------------
+// Touch points through the DevTools protocol, each finger by its own id. A touchStart carries every
+// finger down; a touchEnd names the fingers lifted, and the others stay.
+async function fingerDown(id, point) {
+  tab.fingers.set(id, { id, x: point.x, y: point.y, radiusX: 1, radiusY: 1, force: 1 });
+  await tab.touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [...tab.fingers.values()] });
+}
+async function fingerUp(id) {
+  const point = tab.fingers.get(id);
+  tab.fingers.delete(id);
+  await tab.touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [point] });
+}
+// The system takes every finger away (a call comes in, a gesture of its own).
+async function fingersCancelled() {
+  tab.fingers.clear();
+  await tab.touch.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
+}
+
+// The middle of the control of `code`, in CSS pixels.
+async function control(code) {
+  const point = await tab.page.evaluate((c) => {
+    const element = document.querySelector('[data-key="' + c + '"]');
+    if (!element || element.offsetParent === null) return null;
+    const r = element.getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  }, code);
+  if (!point) throw new Error('no control shown for ' + code);
+  return point;
+}
+
+// The whole point of the viewport where a finger lands on canvas pixel (x, y) (the page's mouse
+// events carry whole CSS pixels), and the pixel it lands on: on a shrunk canvas a CSS pixel spans
+// two canvas pixels, so the nearest whole point is taken whose pixel is beyond doubt (not within
+// a rounding error of an edge, or exactly at one), and that pixel given.
+async function onCanvas(x, y) {
+  const box = await tab.canvasBox();
+  const axis = (pixel, start, size, count) => {
+    const per = size / count; // CSS pixels per canvas pixel
+    const middle = Math.round(start + (pixel + 0.5) * per);
+    for (let d = 0; d < 8; d++) {
+      for (const at of [middle + d, middle - d]) {
+        const exact = (at - start) / per;
+        const fraction = exact - Math.floor(exact);
+        if ((fraction > 0.01 && fraction < 0.99) || Number.isInteger(exact)) return { at, pixel: Math.floor(exact) };
+      }
+    }
+    throw new Error('no whole point inside canvas pixel ' + pixel);
+  };
+  const ax = axis(x, box.x, box.w, WIDTH);
+  const ay = axis(y, box.y, box.h, HEIGHT);
+  return { point: { x: ax.at, y: ay.at }, pixel: { x: ax.pixel, y: ay.pixel } };
+}
+
+// Holds the controls of `codes` with a finger each for `hold` ms, then lifts them: the fingers
+// land in one event and leave in one, so that no turn sees Enter without Esc.
+async function press(codes, hold = 150) {
+  const points = [];
+  for (let i = 0; i < codes.length; i++) {
+    const { x, y } = await control(codes[i]);
+    points.push({ id: i + 1, x, y, radiusX: 1, radiusY: 1, force: 1 });
+  }
+  await tab.touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points });
+  await sleep(hold);
+  await tab.touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: points });
+  await sleep(300);
+}
+// As the harness's tap, with fingers: the picture must not show before, and a press is tried
+// at most three times (a press can pass unseen between two turns of a busy machine).
+async function tap(name, codes, { hold = 150, region = null } = {}) {
+  if ((await tab.differences(name, region)) === 0) return 'the canvas showed ' + name + ' before ' + codes.join('+');
+  return retry(() => tab.shows(name, region, 3), { act: () => press(codes, hold), attempts: 3 });
+}
+async function holdUntil(name, codes, seconds) {
+  for (let i = 0; i < codes.length; i++) await fingerDown(i + 1, await control(codes[i]));
+  const outcome = await tab.shows(name, null, seconds);
+  for (let i = codes.length - 1; i >= 0; i--) await fingerUp(i + 1);
+  await sleep(300);
+  return outcome;
+}
+// A finger on the canvas at `point`, lifted after `hold` ms.
+async function touchCanvas(point, hold = 150) {
+  await fingerDown(9, point);
+  await sleep(hold);
+  await fingerUp(9);
+  await sleep(400);
+}
+// Touches canvas pixel (x, y) until the picture `expected` names for the pixel actually under
+// the finger shows.
+async function touchCanvasUntil(x, y, expected) {
+  const { point, pixel } = await onCanvas(x, y);
+  const name = await expected(pixel);
+  return retry(() => tab.shows(name, null, 3), { act: () => touchCanvas(point), attempts: 3 });
+}
+// Whether the frame stays as it is for a second.
+async function frameStays() {
+  await sleep(300);
+  const before = await tab.frame();
+  await sleep(1000);
+  return before === (await tab.frame());
+}
+
+// --- the layout ----------------------------------------------------------------------------------
+const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+const within = (r, v) => r.x >= 0 && r.y >= 0 && r.x + r.w <= v.w && r.y + r.h <= v.h;
+
+// What is wrong for the eyes and the fingers, or true: the canvas whole in the viewport at
+// `scale` (null: any, at 4:3), nothing to scroll, and with `controls` one control shown for each
+// entry of the page's table, whole in the viewport, a finger wide, clear of the canvas and on top
+// where a finger lands on it; without, none shown.
+async function judgeLayout(scale, controls) {
+  const layout = await tab.page.evaluate(() => window.quillmereTouch.layout());
+  const v = layout.viewport;
+  const c = layout.canvas;
+  const s = scale || c.w / WIDTH;
+  const problems = [];
+  if (!within(c, v)) problems.push('the canvas ' + JSON.stringify(c) + ' is not whole in the viewport');
+  if (Math.abs(c.w - WIDTH * s) > 1 || Math.abs(c.h - HEIGHT * s) > 1) {
+    problems.push('the canvas shows at ' + c.w + ' x ' + c.h + ', not at ' + WIDTH * s + ' x ' + HEIGHT * s);
+  }
+  if (layout.scroll.w > v.w || layout.scroll.h > v.h) problems.push('the page scrolls: ' + JSON.stringify(layout.scroll));
+  const shown = layout.controls.filter((k) => k.visible);
+  if (controls) {
+    for (const code of layout.table) {
+      const found = shown.filter((k) => k.code === code);
+      if (found.length !== 1) problems.push(found.length + ' controls shown for ' + code);
+    }
+    for (const k of shown) {
+      if (!within(k.rect, v)) problems.push(k.code + ' is not whole in the viewport');
+      if (overlaps(k.rect, c)) problems.push(k.code + ' is over the canvas');
+      if (k.rect.w < 44 || k.rect.h < 44) problems.push(k.code + ' is ' + k.rect.w + ' x ' + k.rect.h);
+      if (!k.onTop) problems.push(k.code + ' is under something else');
+    }
+  } else if (shown.length > 0) {
+    problems.push(shown.length + ' controls shown');
+  }
+  if (!layout.toggle) problems.push('no switch for the controls');
+  else if (overlaps(layout.toggle, c)) problems.push('the switch is over the canvas');
+  if (layout.asked) problems.push('the answer field was shown');
+  return problems.length === 0 || problems.join('; ');
+}
+
+// --- the checks ----------------------------------------------------------------------------------
+async function links(cases) {
+  for (const { query, world, pictures } of cases) {
+    await check('the link ' + query + ' starts ' + world.join(' ') + ' without asking', async () => {
+      await play(pictures, query, { width: 1000, height: 700 });
+      const layout = await tab.page.evaluate(() => window.quillmereTouch.layout());
+      if (layout.asked) return 'the answer field was shown';
+      return tab.tap('link', ['Enter', 'Escape'], { hold: 400 });
+    });
+  }
+}
+
+// A player with only fingers, on the tab as it is.
+async function fingersOnly(where, { lifts }) {
+  await check('every control around the canvas, none over it' + where, () => judgeLayout(null, true));
+  await check('Enter and Esc together: the initial system, paused' + where, () =>
+    tap('paused', ['Enter', 'Escape'], { hold: 400 }));
+  await check('Esc lets it run, and pauses it again' + where, async () => all([
+    await tap('running', ['Escape'], { region: BANNER }),
+    await tap('paused', ['Escape'], { region: BANNER }),
+  ]));
+  await check('Enter restarts: the initial system again' + where, () => tap('paused', ['Enter', 'Escape'], { hold: 400 }));
+  await check('↑ held raises the time speed to 10000x' + where, () => holdUntil('t10000', ['ArrowUp'], 30));
+  await check('← held zooms in to 0.1' + where, () => holdUntil('t10000-z01', ['ArrowLeft'], 15));
+  await check('right Shift and ←, two fingers at once: time speed 1x' + where, () =>
+    tap('t1-z01', ['ShiftRight', 'ArrowLeft']));
+  await check('Enter restarts: the initial time speed and view' + where, () =>
+    tap('paused', ['Enter', 'Escape'], { hold: 400 }));
+  await check('D moves the view: the Sun left by whole steps' + where, async () => {
+    const before = await tab.centre(SCENE, SUN);
+    await press(['KeyD'], 100);
+    const after = await tab.centre(SCENE, SUN);
+    if (!before || !after) return 'no Sun on the scene';
+    const dx = after.x - before.x;
+    return (dx < 0 && dx % 8 === 0 && after.y === before.y) ||
+      'the Sun went from ' + JSON.stringify(before) + ' to ' + JSON.stringify(after);
+  });
+  await check('M brings the view back to the Sun' + where, () => tap('paused', ['KeyM']));
+  // A finger's key goes up with the finger, however it leaves, and only its own: W pans the
+  // paused view in every turn it is down, so a W still down keeps changing the frame.
+  for (const how of lifts ? ['lifted', 'cancelled', 'lifted while right Shift stays'] : []) {
+    await check('W held by a finger, then the finger ' + how + ': the view stops' + where, async () => {
+      const start = await tab.frame();
+      const codes = how.includes('Shift') ? ['ShiftRight', 'KeyW'] : ['KeyW'];
+      for (let i = 0; i < codes.length; i++) await fingerDown(i + 1, await control(codes[i]));
+      await sleep(400);
+      const moved = (await tab.frame()) !== start;
+      if (how === 'cancelled') await fingersCancelled();
+      else await fingerUp(codes.length);
+      const stopped = await frameStays();
+      if (tab.fingers.size > 0) await fingerUp(1);
+      await press(['KeyM']); // the Sun back in the middle for what follows
+      if (!moved) return 'the view did not move while W was held';
+      return stopped || 'the view kept moving after the finger was ' + how;
+    });
+  }
+  await check('F launches an asteroid: 13 bodies on the status line' + where, async () => {
+    const outcome = await tap('asteroid', ['KeyF'], { region: STATUS });
+    if (outcome === true) return true;
+    // The asteroid may have landed on the status line itself.
+    const grey = await tab.count(STATUS, ASTEROID);
+    return grey > 0 ? true : outcome;
+  });
+  await check('Enter and Esc, then E opens the menu' + where, async () => all([
+    await tap('paused', ['Enter', 'Escape'], { hold: 400 }),
+    await tap('menu', ['KeyE']),
+  ]));
+  await check('a finger on the third planet picks it' + where, async () => {
+    const disc = await tab.page.evaluate((r, c) => window.quillmereTouch.disc(r, c), SCENE, BLUE);
+    if (!disc) return 'no third planet on the scene';
+    return touchCanvasUntil(disc.x, disc.y, () => 'selected');
+  });
+  await check('a finger on [+] speeds it up: its speed changes, nothing else' + where, async () => {
+    const { point } = await onCanvas(SPEED_UP.x, SPEED_UP.y);
+    const changed = async () => (await tab.differences('selected', SPEED_LINE)) > 0 || 'the speed line did not change';
+    // In the menu a press first picks (nothing, on the panel) and waits 200 ms; only then do
+    // the buttons look at it, so the finger stays longer than that.
+    const outcome = await retry(changed, { act: () => touchCanvas(point, 450), attempts: 3 });
+    if (outcome !== true) return outcome;
+    const line = await tab.differences('selected', SPEED_LINE);
+    const everywhere = await tab.differences('selected');
+    return everywhere === line || (everywhere - line) + ' pixels changed outside the speed line';
+  });
+  await check('B, then a finger places a black hole at the canvas pixel under it' + where, async () => {
+    const placing = all([
+      await tap('paused', ['Enter', 'Escape'], { hold: 400 }),
+      await tap('menu', ['KeyE']),
+      await tap('placing', ['KeyB']),
+    ]);
+    if (placing !== true) return placing;
+    return touchCanvasUntil(BLACK_HOLE.x, BLACK_HOLE.y, async (pixel) => {
+      const name = 'placed-' + pixel.x + '-' + pixel.y;
+      if (!tab.references.pictures.has(name)) {
+        tab.references.render(name, 'paused=1', 'menuOpen=1', 'placingBlackHole=1', 'blackHole=' + pixel.x + ',' + pixel.y);
+      }
+      await tab.addReference(name);
+      return name;
+    });
+  });
+  await check('a keyboard works beside the controls: N clears the black holes' + where, () =>
+    tab.tap('placing', ['KeyN']));
+}
+
+async function main() {
+  const pictures = new References(screenshotTool, work, WORLD);
+  pictures.render('paused', 'paused=1');
+  pictures.render('running');
+  pictures.render('t10000', 'paused=1', 'timeScale=10000');
+  pictures.render('t10000-z01', 'paused=1', 'timeScale=10000', 'mapScale=0.1');
+  pictures.render('t1-z01', 'paused=1', 'timeScale=1', 'mapScale=0.1');
+  pictures.render('asteroid', 'paused=1', 'asteroids=1');
+  pictures.render('menu', 'paused=1', 'menuOpen=1');
+  pictures.render('selected', 'paused=1', 'menuOpen=1', 'selectedPlanet=2');
+  pictures.render('placing', 'paused=1', 'menuOpen=1', 'placingBlackHole=1');
+  pictures.render('placed', 'paused=1', 'menuOpen=1', 'placingBlackHole=1', 'blackHole=' + BLACK_HOLE.x + ',' + BLACK_HOLE.y);
+  // The link's answers, corrected as typed ones are: each parameter is one answer (its first
+  // word), and a missing one an empty answer.
+  const LINKS = [
+    { query: '?G=300+5&planets=99', world: ['G=300', 'planetCount=50'] },
+    { query: '?planets=3', world: ['G=100', 'planetCount=3'] },
+  ];
+  for (const link of LINKS) {
+    link.pictures = new References(screenshotTool, path.join(work, 'link-' + link.world.join('-')), link.world);
+    link.pictures.render('link', 'paused=1');
+  }
+
+  session = await Session.start(browserName, { web: webDir });
+  try {
+    // --- a desktop, then a big screen ------------------------------------------------------------
+    await play(pictures, LINK, { width: 1000, height: 700 });
+    await check('on a desktop at 1000 x 700: the canvas at its own size, centred; no controls', async () => {
+      const c = await tab.canvasBox();
+      if (c.x !== 100 || c.y !== 50) return 'the canvas is at ' + c.x + ', ' + c.y;
+      return judgeLayout(1, false);
+    });
+    await check('on a 2560 x 1440 screen: the canvas at x2, centred and crisp', async () => {
+      await tab.page.setViewport({ width: 2560, height: 1440, deviceScaleFactor: 1 });
+      await sleep(200);
+      const paused = await tab.tap('paused', ['Enter', 'Escape'], { hold: 400 });
+      if (paused !== true) return paused;
+      const c = await tab.canvasBox();
+      if (c.x !== 480 || c.y !== 120) return 'the canvas is at ' + c.x + ', ' + c.y;
+      const judged = await judgeLayout(2, false);
+      if (judged !== true) return judged;
+      // Every canvas pixel a 2 x 2 block of its own colour on the screen.
+      const shot = PNG.sync.read(await tab.page.screenshot({ clip: { x: c.x, y: c.y, width: c.w, height: c.h } }));
+      const frame = Buffer.from(await tab.frame(), 'base64');
+      let count = 0;
+      for (let y = 0; y < shot.height; y++) {
+        for (let x = 0; x < shot.width; x++) {
+          const s = (y * shot.width + x) * 4;
+          const f = ((y >> 1) * WIDTH + (x >> 1)) * 4;
+          if (shot.data[s] !== frame[f] || shot.data[s + 1] !== frame[f + 1] || shot.data[s + 2] !== frame[f + 2]) count++;
+        }
+      }
+      return count === 0 || count + ' screen pixels differ from the canvas doubled (image-rendering ' +
+        (await tab.page.evaluate(() => getComputedStyle(document.getElementById('canvas')).imageRendering)) + ')';
+    });
+    await check('at x2 a click places the black hole under the cursor', async () => {
+      const placing = all([
+        await tab.tap('menu', ['KeyE']),
+        await tab.tap('placing', ['KeyB']),
+      ]);
+      return placing === true ? tab.clickUntil('placed', BLACK_HOLE.x, BLACK_HOLE.y) : placing;
+    });
+
+    // --- the link ----------------------------------------------------------------------------------
+    await links(LINKS);
+
+    // --- a phone, then a tablet, with only fingers ------------------------------------------------
+    await play(pictures, LINK, touchScreen(PHONE));
+    await fingersOnly(' (phone, 390 x 844)', { lifts: true });
+    // Turning the device: the page fits again, controls and all.
+    for (const size of [{ width: 844, height: 390 }, { width: 820, height: 1180 }, TABLET]) {
+      await check('turned to ' + size.width + ' x ' + size.height + ': the canvas and the controls fit', async () => {
+        await tab.page.setViewport({ deviceScaleFactor: 1, ...touchScreen(size) });
+        await sleep(200);
+        return judgeLayout(size === TABLET ? 1 : null, true);
+      });
+    }
+    await fingersOnly(' (tablet, 1180 x 820)', { lifts: false });
+  } finally {
+    await session.close();
+  }
+  if (checks.failures > 0 && tab && tab.log.length > 0) console.log('the page\'s console:\n  ' + tab.log.join('\n  '));
+  console.log(checks.passes + ' passed, ' + checks.failures + ' failed');
+  return checks.failures === 0;
+}
+
+main().then(
+  (ok) => process.exit(ok ? 0 : 1),
+  (error) => {
+    console.log('FAIL: ' + (error && error.stack ? error.stack : error));
+    console.log(checks.passes + ' passed, ' + (checks.failures + 1) + ' failed');
+    process.exit(1);
+  },
+);
