@@ -7,11 +7,15 @@
 //   const checks = new Checks();
 //   const pictures = new References(screenshotTool, work, ['G=200', 'planetCount=12']);
 //   pictures.render('paused', 'paused=1');
-//   const session = await Session.start('firefox', { web, work });
-//   const tab = await session.open({ answers: ['200', '12'], references: pictures });
-//   await checks.run('Enter and Escape: paused', () => tab.tap('paused', ['Enter', 'Escape']));
+//   const session = await Session.start('firefox', { web });
+//   const tab = await session.play({ answers: ['200', '12'], references: pictures });
+//   await checks.run('Enter and Escape: paused', () => tab.tap('paused', ['Enter', 'Escape'], { hold: 400 }));
+//   ...
+//   await checks.run('nothing reached past the page', () => session.reachedOutside().length === 0);
 //   await session.close();
 //
+// session.open() opens the page without answering (a tab to check the questions on, or one
+// opened with a link's query); tab.answer() and tab.canvasUp() then do the rest of play().
 // Keys are named by KeyboardEvent.code ('ArrowUp', 'ShiftRight', 'Enter', 'Space', 'KeyM'); a
 // keypad key by its code with Num Lock on ('Numpad4', key "4"), or by code and key with Num Lock
 // off ('Numpad4:ArrowLeft'). A check resolves to true, or to a string saying what differed.
