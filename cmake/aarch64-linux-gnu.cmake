@@ -37,9 +37,11 @@ set(ENV{PKG_CONFIG_LIBDIR} "${_quillmere_pc_dirs}")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "${_quillmere_sysroot}")
 
-# The libraries the sysroot's libraries need in turn are found there when linking.
+# The libraries the sysroot's libraries need in turn are found there when linking (PulseAudio's
+# client keeps its own in a folder its library's run path names).
 set(_quillmere_rpath_link "")
-foreach(_dir lib/${_quillmere_triplet} usr/lib/${_quillmere_triplet})
+foreach(_dir lib/${_quillmere_triplet} usr/lib/${_quillmere_triplet}
+             usr/lib/${_quillmere_triplet}/pulseaudio)
   string(APPEND _quillmere_rpath_link " -Wl,-rpath-link,${_quillmere_sysroot}/${_dir}")
 endforeach()
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${_quillmere_rpath_link}")
