@@ -63,6 +63,7 @@ test:
 	ctest --preset windows -j $(JOBS)
 	@$(MAKE) --no-print-directory build-web
 	ctest --preset web -j $(JOBS)
+	@$(MAKE) --no-print-directory build-arm64 TARGETS="$(ARM64_TESTS)" && tools/arm64/test.sh
 
 # Every C and C++ source as .clang-format lays it out; `clang-format -i FILE` fixes one.
 format-check:
@@ -114,6 +115,18 @@ build-web:
 	NODE_PATH=/usr/share/nodejs cmake --preset $(WEB_PRESET) >/dev/null
 	NODE_PATH=/usr/share/nodejs cmake --build --preset $(WEB_PRESET) -j $(JOBS) \
 	    $(if $(TARGETS),--target $(TARGETS))
+
+# The Linux program for ARM64, cross-built with g++-aarch64-linux-gnu against a private sysroot
+# of arm64 libraries, Highway and GoogleTest (tools/arm64/deps.sh, in build/arm64); its tests run
+# under qemu-aarch64 (tools/arm64/test.sh). The arm64 .deb: `make build-arm64 TARGETS=quillmere`,
+# then `cd build/arm64/cmake && cpack -G DEB -B package`.
+ARM64_PRESET ?= arm64
+ARM64_TESTS = platform_tests physics_tests render_tests bench_tests
+.PHONY: build-arm64
+build-arm64:
+	tools/arm64/deps.sh build/arm64
+	cmake --preset $(ARM64_PRESET) >/dev/null
+	cmake --build --preset $(ARM64_PRESET) -j $(JOBS) $(if $(TARGETS),--target $(TARGETS))
 
 bench: build-release
 	build/release/quillmere-bench

@@ -44,6 +44,9 @@ else()
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
          ", libc6 (>= 2.34), libstdc++6 (>= 11), libgcc-s1"
          ", libsdl2-2.0-0 (>= 2.0.12), libfreetype6 (>= 2.3.9)"
-         ", libfontconfig1 (>= 2.12.6), libhwy1 (>= 0.16.0) | libhwy1t64, libx11-6")
+         ", libfontconfig1 (>= 2.12.6), libx11-6")
+  if(NOT CMAKE_CROSSCOMPILING)  # the cross build links its own Highway statically
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libhwy1 (>= 0.16.0) | libhwy1t64")
+  endif()
 endif()
 include(CPack)
