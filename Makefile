@@ -63,7 +63,8 @@ test:
 	ctest --preset windows -j $(JOBS)
 	@$(MAKE) --no-print-directory build-web
 	ctest --preset web -j $(JOBS)
-	@$(MAKE) --no-print-directory build-arm64 TARGETS="$(ARM64_TESTS)" && tools/arm64/test.sh
+	@$(MAKE) --no-print-directory build-arm64 TARGETS="$(ARM64_TESTS)"
+	tools/arm64/test.sh
 
 # Every C and C++ source as .clang-format lays it out; `clang-format -i FILE` fixes one.
 format-check:
