@@ -9,8 +9,8 @@
 #                      TEST_STAGES below built and tested
 #   make format-check  every C and C++ source as .clang-format lays it out
 #   make build-NAME    one stage's build alone (NAME: release sanitize clang tsan fuzz windows
-#                      web; TARGETS=... builds only those targets); make test-NAME builds it and
-#                      runs its tests
+#                      web arm64; TARGETS=... builds only those targets); make test-NAME builds
+#                      it and runs its tests
 #   make bench         the benchmarks of the release build (quillmere-bench)
 #   make web-bench     the browser build's speed beside the Linux build's, as a markdown table
 #   make screenshot    docs/screenshot.png, from the release build
@@ -23,7 +23,8 @@
 JOBS ?= $(shell nproc)
 
 .PHONY: help run build install package windows web web-serve test format-check bench \
-        web-bench screenshot icons clean windows-deps web-deps
+        web-bench screenshot icons clean windows-deps web-deps \
+        arm64-deps
 
 help:
 	@sed -n '1,/^# run, install/{/^# run, install/d;s/^# \{0,1\}//p}' Makefile
@@ -36,17 +37,18 @@ cmake --preset $(1) $(CMAKE_ARGS) >/dev/null
 cmake --build --preset $(1) -j $(JOBS) $(if $(strip $(2)),--target $(2))
 endef
 
-# $(call stage,NAME,PRESET[,TARGETS[,FIRST]]) makes two rules: build-NAME runs cmake-build with
-# PRESET and the TARGETS given on make's command line, else TARGETS, after the rule FIRST where
-# one is named; test-NAME builds it and runs the test preset PRESET. `make test` runs the test-NAME of every stage, in the order they are made
-# here. A new stage is one line.
+# $(call stage,NAME,PRESET[,TARGETS[,FIRST[,TEST]]]) makes two rules: build-NAME runs cmake-build
+# with PRESET and the TARGETS given on make's command line, else TARGETS, after the rule FIRST
+# where one is named; test-NAME builds it and runs the command TEST, else the test preset PRESET.
+# `make test` runs the test-NAME of every stage, in the order they are made here. A new stage is
+# one line.
 TEST_STAGES :=
 define stage
 .PHONY: build-$(1) test-$(1)
 build-$(1): $(4)
 	$$(call cmake-build,$(2),$$(or $$(TARGETS),$(3)))
 test-$(1): build-$(1)
-	ctest --preset $(2) -j $$(JOBS)
+	$(or $(5),ctest --preset $(2) -j $$(JOBS))
 TEST_STAGES += $(1)
 endef
 
@@ -72,6 +74,13 @@ $(eval $(call stage,windows,$$(WINDOWS_PRESET),,windows-deps))
 WEB_PRESET ?= web
 $(eval $(call stage,web,$$(WEB_PRESET),,web-deps))
 
+# The Linux program for ARM64, cross-built with g++-aarch64-linux-gnu against a private sysroot of
+# arm64 libraries (build/arm64); its test runs the determinism test and the vector kernels' tests
+# of the test programs it builds under qemu-aarch64 (tools/arm64/test.sh). The arm64 .deb:
+# `make build-arm64 TARGETS=quillmere`, then `cd build/arm64/cmake && cpack -G DEB -B package`.
+ARM64_TESTS = platform_tests physics_tests render_tests bench_tests
+$(eval $(call stage,arm64,arm64,$$(ARM64_TESTS),arm64-deps,tools/arm64/test.sh))
+
 # Highway, GoogleTest and Google Benchmark are cross-built once from Debian's source packages
 # into build/windows/deps; likewise for WebAssembly into build/web-deps, with FreeType and the
 # font (tools/deps-from-source.sh holds what the two scripts share).
@@ -81,6 +90,10 @@ windows-deps:
 web-deps:
 	@tools/install-deps.sh web
 	tools/web/deps.sh build/web-deps
+# The arm64 sysroot, with Highway and GoogleTest built into it (tools/arm64/deps.sh).
+arm64-deps:
+	@tools/install-deps.sh arm64
+	tools/arm64/deps.sh build/arm64
 # Emscripten's optimiser needs Debian's acorn, which a node from elsewhere finds only through
 # NODE_PATH (the web presets set it for the links as well).
 build-web web-deps: export NODE_PATH = /usr/share/nodejs

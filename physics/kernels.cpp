@@ -29,30 +29,31 @@ using D = hn::CappedTag<double, SIMD_PAD>;
 using V = hn::Vec<D>;
 
 // The distance of a body to a source: the offset d = source - body, distSq floored at 0.01 (the
-// softening distance 0.1 squared, written as the value itself) and its square root.
-struct Separation {
-    V dx, dy, distSq, dist;
-};
-HWY_INLINE Separation separation(D d, V px, V py, V srcX, V srcY) {
+// softening distance 0.1 squared, written as the value itself) and its square root. The results
+// are out-parameters, not a struct: an SVE vector has no size known when compiling and cannot
+// be a member.
+HWY_INLINE void separation(D d, V px, V py, V srcX, V srcY, V& dx, V& dy, V& distSq, V& dist) {
     const V floorSq = hn::Set(d, SOFTENING_SQ);
-    const V dx = hn::Sub(srcX, px);
-    const V dy = hn::Sub(srcY, py);
-    V distSq = hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy));
+    dx = hn::Sub(srcX, px);
+    dy = hn::Sub(srcY, py);
+    distSq = hn::Add(hn::Mul(dx, dx), hn::Mul(dy, dy));
     distSq = hn::IfThenElse(hn::Lt(distSq, floorSq), floorSq, distSq);
-    return {dx, dy, distSq, hn::Sqrt(distSq)};
+    dist = hn::Sqrt(distSq);
 }
 
-// The attraction term of a source with G * mass = gm at separation s:
+// The attraction term of a source with G * mass = gm at the separation (dx, dy, distSq, dist):
 // accel = gm / distSq, term = accel * d / dist.
-HWY_INLINE void term(const Separation& s, V gm, V& tx, V& ty) {
-    const V accel = hn::Div(gm, s.distSq);
-    tx = hn::Div(hn::Mul(accel, s.dx), s.dist);
-    ty = hn::Div(hn::Mul(accel, s.dy), s.dist);
+HWY_INLINE void term(V dx, V dy, V distSq, V dist, V gm, V& tx, V& ty) {
+    const V accel = hn::Div(gm, distSq);
+    tx = hn::Div(hn::Mul(accel, dx), dist);
+    ty = hn::Div(hn::Mul(accel, dy), dist);
 }
 
 // One attraction term towards a source at (srcX, srcY) with G * mass = gm.
 HWY_INLINE void attraction(D d, V px, V py, V srcX, V srcY, V gm, V& tx, V& ty) {
-    term(separation(d, px, py, srcX, srcY), gm, tx, ty);
+    V dx, dy, distSq, dist;
+    separation(d, px, py, srcX, srcY, dx, dy, distSq, dist);
+    term(dx, dy, distSq, dist, gm, tx, ty);
 }
 
 static void accumulateAccelerationsImpl(const GravityInput& in, int begin, int end,
@@ -110,13 +111,14 @@ static void accumulateAccelerationsTwiceImpl(const GravityInput& in,
         V otherX = hn::Zero(d), otherY = hn::Zero(d);
         for (int k = 0; k < in.fixedCount; k++) {
             // One separation, a term for each mass.
-            const Separation s =
-                separation(d, px, py, hn::Set(d, in.fixedX[k]), hn::Set(d, in.fixedY[k]));
+            V dx, dy, distSq, dist;
+            separation(d, px, py, hn::Set(d, in.fixedX[k]), hn::Set(d, in.fixedY[k]), dx, dy,
+                       distSq, dist);
             V tx, ty;
-            term(s, hn::Set(d, in.fixedGm[k]), tx, ty);
+            term(dx, dy, distSq, dist, hn::Set(d, in.fixedGm[k]), tx, ty);
             sumX = hn::Add(sumX, tx);
             sumY = hn::Add(sumY, ty);
-            term(s, hn::Set(d, otherGm[k]), tx, ty);
+            term(dx, dy, distSq, dist, hn::Set(d, otherGm[k]), tx, ty);
             otherX = hn::Add(otherX, tx);
             otherY = hn::Add(otherY, ty);
         }

@@ -26,7 +26,7 @@ static void mapToPixelsImpl(const double* HWY_RESTRICT x, const double* HWY_REST
                             std::int32_t* HWY_RESTRICT px, std::int32_t* HWY_RESTRICT py) {
     const D d;
     const DI di;
-    const Mapper mapper(d, view);
+    const Mapper mapper(view);
     auto store = [&](std::size_t k, hn::Vec<DI> pixelX, hn::Vec<DI> pixelY) HWY_ATTR {
         hn::StoreU(pixelX, di, px + k);
         hn::StoreU(pixelY, di, py + k);
@@ -47,7 +47,7 @@ static bool mapToLayerImpl(const double* HWY_RESTRICT x, const double* HWY_RESTR
     const D d;
     const DI di;
     const DU32 du;
-    const Mapper mapper(d, view);
+    const Mapper mapper(view);
     const auto widthI = hn::Set(di, width);
     auto highestX = hn::Zero(du);
     auto highestY = hn::Zero(du);

@@ -65,20 +65,21 @@ HWY_INLINE hn::Vec<DI> pixelOf(D d, V v) {
 #endif
 }
 
-// The view's constants, set once per call.
+// The view's constants. They are kept as scalars, not vectors: an SVE vector has no size known
+// when compiling and cannot be a member. map is inlined into the loops, where the compiler sets
+// the vectors once, before the loop.
 struct Mapper {
-    V centerX, centerY, offsetX, offsetY, scale;
+    double offsetX, offsetY, scale;
 
-    Mapper(D d, const ViewMapping& view)
-        : centerX(hn::Set(d, SCREEN_CENTER_X)),
-          centerY(hn::Set(d, SCREEN_CENTER_Y)),
-          offsetX(hn::Set(d, view.offsetX)),
-          offsetY(hn::Set(d, view.offsetY)),
-          scale(hn::Set(d, view.mapScale)) {}
+    explicit Mapper(const ViewMapping& view)
+        : offsetX(view.offsetX), offsetY(view.offsetY), scale(view.mapScale) {}
 
     HWY_INLINE void map(D d, V wx, V wy, hn::Vec<DI>& pixelX, hn::Vec<DI>& pixelY) const {
-        pixelX = pixelOf(d, screenCoordinate(wx, centerX, scale, offsetX));
-        pixelY = pixelOf(d, screenCoordinate(wy, centerY, scale, offsetY));
+        const V mapScale = hn::Set(d, scale);
+        pixelX = pixelOf(
+            d, screenCoordinate(wx, hn::Set(d, SCREEN_CENTER_X), mapScale, hn::Set(d, offsetX)));
+        pixelY = pixelOf(
+            d, screenCoordinate(wy, hn::Set(d, SCREEN_CENTER_Y), mapScale, hn::Set(d, offsetY)));
     }
 };
 

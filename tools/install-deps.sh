@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian/Ubuntu packages Quillmere needs that are missing.
-# Usage: tools/install-deps.sh run|test|windows|web
+# Usage: tools/install-deps.sh run|test|windows|web|arm64
 set -euo pipefail
 
 run_packages=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libsdl2-image-dev
@@ -25,13 +25,19 @@ windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 nsis 
 web_packages=(cmake ninja-build g++ pkg-config emscripten dpkg-dev python3-fonttools
               fonts-arphic-uming libfreetype-dev libgtest-dev libbenchmark-dev libhwy-dev chromium
               firefox-esr)
+# The ARM64 (aarch64) Linux cross build: Debian's cross compiler, qemu-user to run its tests,
+# dpkg-dev to unpack the libraries' source packages and Highway's and GoogleTest's for the
+# versions they are built in; the arm64 libraries come from a private apt (tools/arm64/deps.sh).
+arm64_packages=(cmake ninja-build g++-aarch64-linux-gnu qemu-user pkg-config dpkg-dev libhwy-dev
+                libgtest-dev)
 
 case "${1:-run}" in
     run) wanted=("${run_packages[@]}") ;;
     test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
     windows) wanted=("${windows_packages[@]}") ;;
     web) wanted=("${web_packages[@]}") ;;
-    *) echo "usage: $0 run|test|windows|web" >&2; exit 2 ;;
+    arm64) wanted=("${arm64_packages[@]}") ;;
+    *) echo "usage: $0 run|test|windows|web|arm64" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -36,7 +36,7 @@ static PointSums sumPixelsImpl(const double* HWY_RESTRICT x, const double* HWY_R
     const DU32 du32;
     const DU64 du64;
     const std::size_t lanes = hn::Lanes(d);
-    const Mapper mapper(d, view);
+    const Mapper mapper(view);
     auto sumX = hn::Zero(du64);
     auto sumY = hn::Zero(du64);
     const std::size_t full = wholeVectorPoints(count, step);

@@ -20,6 +20,9 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "platform/simd.h"
 #include "testing/simd_targets.h"
 
@@ -34,6 +37,13 @@ const char* dispatchedTargetName() {
 }
 
 TEST(SimdTarget, NamesTheSetThatDispatchedCallsRun) {
+    // Shown, so that a run on another CPU or under an emulator tells which sets it tested.
+    std::string every;
+    for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+        every += std::string(" ") + hwy::TargetName(target);
+    }
+    std::printf("Instruction set: %s (the kernels' tests run on:%s)\n", simdTargetName(),
+                every.c_str());
     EXPECT_STREQ(simdTargetName(), dispatchedTargetName());
     // The kernels' tests rely on this: the set a test chooses is the one every kernel then runs.
     forEachSimdTarget([](const char* target) {
