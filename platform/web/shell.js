@@ -135,7 +135,8 @@
   }
 
   // Shown on a touch screen from the start, or from the first touch on; the switch overrides
-  // both. On a desktop it is the only thing the page adds, in the viewport's top-right corner.
+  // both. On a desktop it is the only thing the page adds, in the viewport's top-right corner
+  // where that leaves the canvas clear.
   const toggle = document.createElement('button');
   toggle.type = 'button';
   toggle.tabIndex = -1;
@@ -280,6 +281,9 @@
     element.style.top = top + 'px';
   };
 
+  const overlaps = (a, b) =>
+    a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
   let current = null;
   // Places the canvas, and the controls when they are shown, in the viewport: centred, the
   // controls beside the canvas or under it, whichever leaves the canvas bigger.
@@ -334,6 +338,11 @@
       document.body.append(toggle);
       toggle.style.left = '';
       toggle.style.top = '';
+      // Nothing lies over the canvas: in a window with no room beside or above it the switch
+      // stays hidden (the first touch still brings the controls).
+      if (playing && overlaps(toggle.getBoundingClientRect(), canvas.getBoundingClientRect())) {
+        toggle.hidden = true;
+      }
     }
     current = { arrangement, scale, controls };
   }

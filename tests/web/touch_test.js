@@ -377,6 +377,13 @@ async function main() {
       if (c.x !== 100 || c.y !== 50) return 'the canvas is at ' + c.x + ', ' + c.y;
       return judgeLayout(1, false);
     });
+    await check('in a desktop window barely larger than the canvas: nothing over the canvas', async () => {
+      await tab.page.setViewport({ width: 820, height: 620, deviceScaleFactor: 1 });
+      await sleep(200);
+      const layout = await tab.page.evaluate(() => window.quillmereTouch.layout());
+      if (layout.toggle && overlaps(layout.toggle, layout.canvas)) return 'the switch is over the canvas';
+      return true;
+    });
     await check('on a 2560 x 1440 screen: the canvas at x2, centred and crisp', async () => {
       await tab.page.setViewport({ width: 2560, height: 1440, deviceScaleFactor: 1 });
       await sleep(200);
