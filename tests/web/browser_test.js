@@ -184,11 +184,4 @@ async function run(session, tab, pictures) {
   });
 }
 
-main().then(
-  (ok) => process.exit(ok ? 0 : 1),
-  (error) => {
-    console.log('FAIL: ' + (error && error.stack ? error.stack : error));
-    console.log(checks.passes + ' passed, ' + (checks.failures + 1) + ' failed');
-    process.exit(1);
-  },
-);
+checks.exitWith(main);

@@ -163,6 +163,19 @@ class Checks {
     }
     return outcome === true;
   }
+
+  // Runs a test script's `main` (resolving to whether every check passed) and ends the process
+  // with its outcome; an error that escapes `main` counts as one more failure.
+  exitWith(main) {
+    main().then(
+      (ok) => process.exit(ok ? 0 : 1),
+      (error) => {
+        console.log('FAIL: ' + (error && error.stack ? error.stack : error));
+        console.log(this.passes + ' passed, ' + (this.failures + 1) + ' failed');
+        process.exit(1);
+      },
+    );
+  }
 }
 
 // --- reference pictures -------------------------------------------------------------------------

@@ -438,11 +438,4 @@ async function main() {
   return checks.failures === 0;
 }
 
-main().then(
-  (ok) => process.exit(ok ? 0 : 1),
-  (error) => {
-    console.log('FAIL: ' + (error && error.stack ? error.stack : error));
-    console.log(checks.passes + ' passed, ' + (checks.failures + 1) + ' failed');
-    process.exit(1);
-  },
-);
+checks.exitWith(main);
