@@ -231,7 +231,7 @@ class References {
 // browser, how to launch it off the network, and how to send a key by its code.
 
 // Over WebDriver BiDi a key is sent as its WebDriver key value: a character, or one of the
-// private-use values of the WebDriver specification. puppeteer's own names give the keypad's
+// private-use values WebDriver gives the special keys. puppeteer's own names give the keypad's
 // digits, the left Shift and the right Shift; these are the ones it names otherwise or not at
 // all ("Enter" is the keypad's U+E007, "Space" it does not know).
 const WEBDRIVER_KEYS = {
