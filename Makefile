@@ -76,14 +76,15 @@ $(eval $(call stage,web,$$(WEB_PRESET),,web-deps))
 
 # The Linux program for ARM64, cross-built with g++-aarch64-linux-gnu against a private sysroot of
 # arm64 libraries (build/arm64); its test runs the determinism test and the vector kernels' tests
-# of the test programs it builds under qemu-aarch64 (tools/arm64/test.sh). The arm64 .deb:
-# `make build-arm64 TARGETS=quillmere`, then `cd build/arm64/cmake && cpack -G DEB -B package`.
-ARM64_TESTS = platform_tests physics_tests render_tests bench_tests
+# of the test programs it builds under qemu-aarch64 (tools/arm64/test.sh, which names the
+# programs). The arm64 .deb: `make build-arm64 TARGETS=quillmere`, then
+# `cd build/arm64/cmake && cpack -G DEB -B package`.
+ARM64_TESTS = $(shell tools/arm64/test.sh --programs)
 $(eval $(call stage,arm64,arm64,$$(ARM64_TESTS),arm64-deps,tools/arm64/test.sh))
 
 # Highway, GoogleTest and Google Benchmark are cross-built once from Debian's source packages
 # into build/windows/deps; likewise for WebAssembly into build/web-deps, with FreeType and the
-# font (tools/deps-from-source.sh holds what the two scripts share).
+# font (tools/deps-from-source.sh holds what these two scripts and the arm64 one share).
 windows-deps:
 	@tools/install-deps.sh windows
 	tools/windows/deps.sh build/windows/deps

@@ -1,15 +1,15 @@
 # shellcheck shell=bash
 # Builds the libraries a cross build links from Debian's source packages, and installs them into
-# a prefix as static libraries with their CMake and pkg-config files. The sources come through apt
-# with a private source list made from this machine's Debian (or Ubuntu) sources, with private
-# lists and cache: the machine's apt configuration and state are left as they are. Sourced by the
-# scripts that build a system's libraries (tools/windows/deps.sh, tools/web/deps.sh), after
-# tools/install-deps.sh has installed what they need (make does that first).
+# a prefix as static libraries with their CMake and pkg-config files. The sources come through a
+# private apt: its own source list made from this machine's Debian (or Ubuntu) sources, its own
+# lists and cache, so that the machine's apt configuration and state are left as they are.
+# Sourced by the three scripts that build a system's libraries (tools/windows/deps.sh,
+# tools/web/deps.sh, tools/arm64/deps.sh, whose sysroot's packages come through the same private
+# apt), after tools/install-deps.sh has installed what they need (make does that first).
 #
 # A script sets what it builds, then calls deps_build_needed:
 #
-#   deps_prefix DIR                 makes DIR, where the libraries go, and sets $prefix to it,
-#                                   $work (the building's own folder, beside it) and $jobs
+#   deps_dir DIR                    makes DIR and prints its absolute path
 #   deps_packages=(PACKAGE...)      the source packages to build, in this order
 #   deps_cmake=(COMMAND ARG...)     how each is configured: cmake, or emcmake cmake, with the
 #                                   toolchain's options
@@ -29,83 +29,105 @@
 #   deps_after_build PACKAGE TREE   a function a script may define: run after PACKAGE is built
 #                                   from the source in TREE, before its stamp is written
 #
-#   deps_build_needed               builds every package whose stamp differs from its recipe,
-#                                   and sets $needed to those it built. A package is already
-#                                   built when its stamp ($prefix/share/quillmere-deps/PACKAGE)
-#                                   holds its recipe: the version it was built from and a hash
-#                                   of the patches applied to it. So a new version of the
-#                                   development package, a new pin or a changed patch builds it
-#                                   again, and nothing else does
+#   deps_build_needed PREFIX WORK   builds every package whose stamp differs from its recipe into
+#                                   PREFIX, in the folder WORK (both absolute), and sets $needed
+#                                   to those it built. A package is already built when its stamp
+#                                   (deps_stamp) holds its recipe: the version it was built from
+#                                   and a hash of the patches applied to it. So a new version of
+#                                   the development package, a new pin or a changed patch builds
+#                                   it again, and nothing else does
 #   installed_version DEV-PACKAGE   the version of an installed Debian package, "" where it is not
-#   deps_stamp PACKAGE              the file of PACKAGE's stamp
+#   deps_stamp PREFIX PACKAGE       the file of PACKAGE's stamp in PREFIX
 #
-# The fetching underneath, also usable alone:
-#   apt_source_setup DIR [SUITE...] the private apt in DIR, its lists updated; each SUITE (a
-#                                   later Debian release, "trixie") is offered beside the
-#                                   machine's own, from the same Debian archive
+# The private apt underneath, also usable alone:
+#   apt_private_list DIR TYPE [SUITE...]
+#                                   writes DIR's source list: the machine's Debian and Ubuntu
+#                                   archives, as records of TYPE (deb-src for sources, deb for
+#                                   binary packages); each SUITE (a later Debian release,
+#                                   "trixie") is offered beside the machine's own release, from
+#                                   the same Debian archive
+#   apt_private DIR [OPTION...]     sets $apt_private to the apt-get that reads DIR's source list
+#                                   and keeps its lists and cache in DIR, with apt-get's OPTIONs
+#                                   added, and $apt_private_log to DIR.log
+#   apt_private_run ARG...          runs it with ARGs, what it says added to the log, which is
+#                                   shown when it fails
+#   apt_private_to_apt DIR...       lets apt's own unprivileged user write into each DIR
 #   apt_source_get DEST PACKAGE [VERSION] [SUITE]
 #                                   unpacks PACKAGE's source in DEST, Debian's patches applied:
 #                                   VERSION if the archive still has it, else the newest (of
 #                                   SUITE where given, else of the machine's release)
-#   apt_source_teardown             removes DIR
 #   apt_source_unpacked DEST PACKAGE  the folder PACKAGE's source was unpacked into
-#   apt_source_build NAME SOURCE-DIR CMAKE [ARG...]
-#                                   configures (the command CMAKE with ARGs), builds and installs
-#                                   SOURCE-DIR as static libraries into $prefix, in $work/NAME,
-#                                   its output in $work/NAME.log, shown when it fails
-# What apt says goes to DIR.log, shown when it fails.
+#   deps_cmake_build PREFIX BUILD-DIR SOURCE-DIR CMAKE [ARG...]
+#                                   configures SOURCE-DIR in BUILD-DIR (the command CMAKE with
+#                                   ARGs), builds it and installs it as static libraries into
+#                                   PREFIX, its output in BUILD-DIR.log, shown when it fails
 
-apt_source_setup() {
-    apt_source_dir=$1
-    shift
-    apt_source_log=$apt_source_dir.log
-    rm -rf "$apt_source_dir"
-    mkdir -p "$apt_source_dir/lists/partial" "$apt_source_dir/cache/archives/partial" \
-        "$apt_source_dir/sources.list.d"
+deps_dir() {
+    mkdir -p "$1" && (cd "$1" && pwd)
+}
+
+apt_private_list() {
+    local dir=$1 type=$2
+    shift 2
+    mkdir -p "$dir/sources.list.d"
     # Debian's and Ubuntu's own archives only: other vendors' repositories seldom offer sources.
     local archive='(debian|ubuntu)' codename list suite own
     codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
     {
         for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
             [ -f "$list" ] || continue
-            sed -nE "s/^[[:space:]]*deb[[:space:]]+(.*$archive.*)/deb-src \1/p" "$list"
+            sed -nE "s/^[[:space:]]*deb[[:space:]]+(.*$archive.*)/$type \1/p" "$list"
         done
-    } >"$apt_source_dir/sources.list"
+    } >"$dir/sources.list"
     # A later suite comes from the Debian archive that serves the machine's own release.
-    own=$(cat "$apt_source_dir/sources.list")
-    apt_source_release=""
-    [ $# -gt 0 ] && apt_source_release=$codename
+    own=$(cat "$dir/sources.list")
+    apt_private_release=""
+    [ $# -gt 0 ] && apt_private_release=$codename
     for suite in "$@"; do
         [ -n "$codename" ] || break
-        sed -nE "s/^(deb-src([[:space:]]+\[[^]]*\])?[[:space:]]+[^[:space:]]*debian[^[:space:]]*[[:space:]]+)$codename([[:space:]])/\1$suite\3/p" \
-            <<<"$own" >>"$apt_source_dir/sources.list"
+        sed -nE "s/^($type([[:space:]]+\[[^]]*\])?[[:space:]]+[^[:space:]]*debian[^[:space:]]*[[:space:]]+)$codename([[:space:]])/\1$suite\3/p" \
+            <<<"$own" >>"$dir/sources.list"
     done
     for list in /etc/apt/sources.list.d/*.sources; do
         [ -f "$list" ] || continue
         # One stanza per record; Types names the kinds the record offers.
-        awk -v archive="$archive" -v codename="$codename" -v suites="$*" '
+        awk -v archive="$archive" -v codename="$codename" -v suites="$*" -v type="$type" '
             BEGIN { RS = ""; ORS = "\n\n" }
             /(^|\n)Enabled:[[:space:]]*no/ { next }
             /(^|\n)Types:[^\n]*[[:space:]]deb([[:space:]]|$)/ && $0 ~ "(^|\n)URIs:[^\n]*" archive {
-                sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src")
+                sub(/(^|\n)Types:[^\n]*/, "\nTypes: " type)
                 print
                 if (codename != "" && suites != "" && $0 ~ "(^|\n)URIs:[^\n]*debian" &&
                     $0 ~ "(^|\n)Suites:([^\n]*[[:space:]])?" codename "([[:space:]]|\n|$)") {
                     sub(/(^|\n)Suites:[^\n]*/, "\nSuites: " suites)
                     print
                 }
-            }' "$list" >"$apt_source_dir/sources.list.d/$(basename "$list")"
+            }' "$list" >"$dir/sources.list.d/$(basename "$list")"
     done
-    apt_source_apt=(apt-get -q -o "Dir::Etc::SourceList=$apt_source_dir/sources.list"
-                    -o "Dir::Etc::SourceParts=$apt_source_dir/sources.list.d"
-                    -o "Dir::State::Lists=$apt_source_dir/lists"
-                    -o "Dir::Cache=$apt_source_dir/cache")
+}
+
+apt_private_to_apt() {
+    # apt downloads as its unprivileged user when it can write where the files go.
     if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then
-        # apt downloads as its unprivileged user when it can write where the files go.
-        chown _apt "$apt_source_dir/lists/partial" "$apt_source_dir/cache/archives/partial"
+        chown _apt "$@"
     fi
-    "${apt_source_apt[@]}" update >"$apt_source_log" 2>&1 || {
-        cat "$apt_source_log" >&2
+}
+
+apt_private() {
+    local dir=$1
+    shift
+    mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial"
+    apt_private_to_apt "$dir/lists/partial" "$dir/cache/archives/partial"
+    apt_private=(apt-get -q -o "Dir::Etc::SourceList=$dir/sources.list"
+                 -o "Dir::Etc::SourceParts=$dir/sources.list.d" -o "Dir::State::Lists=$dir/lists"
+                 -o "Dir::Cache=$dir/cache" "$@")
+    apt_private_log=$dir.log
+    : >"$apt_private_log"
+}
+
+apt_private_run() {
+    "${apt_private[@]}" "$@" >>"$apt_private_log" 2>&1 || {
+        cat "$apt_private_log" >&2
         return 1
     }
 }
@@ -113,56 +135,41 @@ apt_source_setup() {
 apt_source_get() {
     local dest=$1 package=$2 version=${3:-} suite=${4:-}
     mkdir -p "$dest"
-    if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then
-        chown _apt "$dest"
-    fi
+    apt_private_to_apt "$dest"
     # A mirror keeps only the newest version of a suite: where the wanted version has gone from
     # it, the newest source stands in.
     if [ -n "$version" ] &&
-        (cd "$dest" && "${apt_source_apt[@]}" source "$package=$version") >>"$apt_source_log" 2>&1
+        (cd "$dest" && "${apt_private[@]}" source "$package=$version") >>"$apt_private_log" 2>&1
     then
         return 0
     fi
     [ -n "$version" ] && echo "The source of $package $version is gone from the archive: taking the newest"
     # Where later suites are offered, "the newest" means the newest of the machine's release.
     local release=()
-    if [ -z "$suite" ] && [ -n "$apt_source_release" ]; then
-        release=(-t "$apt_source_release")
+    if [ -z "$suite" ] && [ -n "$apt_private_release" ]; then
+        release=(-t "$apt_private_release")
     fi
-    (cd "$dest" && "${apt_source_apt[@]}" source "${release[@]}" "$package${suite:+/$suite}") \
-        >>"$apt_source_log" 2>&1 || {
-        cat "$apt_source_log" >&2
-        return 1
-    }
-}
-
-apt_source_teardown() {
-    rm -rf "$apt_source_dir"
-}
-
-deps_prefix() {
-    mkdir -p "$1"
-    prefix=$(cd "$1" && pwd)
-    work=$prefix-build
-    jobs=${JOBS:-$(nproc)}
+    (cd "$dest" && apt_private_run source "${release[@]}" "$package${suite:+/$suite}")
 }
 
 apt_source_unpacked() {
     find "$1" -mindepth 1 -maxdepth 1 -type d -name "$2-*" | head -n 1
 }
 
-apt_source_build() {
-    local name=$1 tree=$2
-    shift 2
-    rm -rf "${work:?}/$name"
-    "$@" -G Ninja -S "$tree" -B "$work/$name" \
+deps_jobs=${JOBS:-$(nproc)}
+
+deps_cmake_build() {
+    local prefix=$1 build=$2 tree=$3
+    shift 3
+    rm -rf "$build"
+    if ! { "$@" -G Ninja -S "$tree" -B "$build" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-        -DBUILD_TESTING=OFF >"$work/$name.log" 2>&1 &&
-        cmake --build "$work/$name" -j "$jobs" >>"$work/$name.log" 2>&1 &&
-        cmake --install "$work/$name" >>"$work/$name.log" 2>&1 || {
-        cat "$work/$name.log" >&2
+        -DBUILD_TESTING=OFF >"$build.log" 2>&1 &&
+        cmake --build "$build" -j "$deps_jobs" >>"$build.log" 2>&1 &&
+        cmake --install "$build" >>"$build.log" 2>&1; }; then
+        cat "$build.log" >&2
         return 1
-    }
+    fi
 }
 
 # --- building what is needed ------------------------------------------------------------------
@@ -196,7 +203,7 @@ googletest_options=(-DBUILD_GMOCK=ON -DINSTALL_GTEST=ON "-DCMAKE_CXX_FLAGS_RELEA
 benchmark_options=(-DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF
                    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON -DGIT_VERSION=0.0.0)
 
-deps_stamp() { echo "$prefix/share/quillmere-deps/$1"; }
+deps_stamp() { echo "$1/share/quillmere-deps/$2"; }
 
 # What PACKAGE is built from: its version and the patches applied to it.
 deps_recipe() {
@@ -206,20 +213,23 @@ deps_recipe() {
 }
 
 deps_build_needed() {
-    local package tree want patch options src=$work/src
+    local prefix=$1 work=$2 package tree want patch options
+    local src=$work/src apt=$work/apt
     needed=()
     for package in "${deps_packages[@]}"; do
-        if [ "$(cat "$(deps_stamp "$package")" 2>/dev/null || true)" != "$(deps_recipe "$package")" ]
-        then
+        if [ "$(cat "$(deps_stamp "$prefix" "$package")" 2>/dev/null || true)" != \
+            "$(deps_recipe "$package")" ]; then
             needed+=("$package")
         fi
     done
     [ ${#needed[@]} -eq 0 ] && return 0
 
-    rm -rf "$src"
+    rm -rf "$src" "$apt"
     echo "Fetching the sources of ${needed[*]} through apt"
     # shellcheck disable=SC2046  # one word a suite
-    apt_source_setup "$work/apt" $(printf '%s\n' "${source_suite[@]}" | sort -u)
+    apt_private_list "$apt" deb-src $(printf '%s\n' "${source_suite[@]}" | sort -u)
+    apt_private "$apt"
+    apt_private_run update
     for package in "${needed[@]}"; do
         apt_source_get "$src" "$package" "${source_version[$package]:-}" \
             "${source_suite[$package]:-}"
@@ -239,14 +249,13 @@ deps_build_needed() {
         done
         echo "Building $(basename "$tree") for $deps_target into $prefix (at $SECONDS s)"
         options="${package}_options[@]"
-        apt_source_build "$package" "$tree" "${deps_cmake[@]}" "${!options}"
+        deps_cmake_build "$prefix" "$work/$package" "$tree" "${deps_cmake[@]}" "${!options}"
         if declare -F deps_after_build >/dev/null; then
             deps_after_build "$package" "$tree"
         fi
         # Where the newest source stood in for a version gone from the archive, the stamp still
         # names the wanted one, so that it is not fetched again.
-        deps_recipe "$package" >"$(deps_stamp "$package")"
+        deps_recipe "$package" >"$(deps_stamp "$prefix" "$package")"
     done
-    rm -rf "$src"
-    apt_source_teardown
+    rm -rf "$src" "$apt"
 }

@@ -8,21 +8,27 @@
 # Highway picks its SVE_256 set) or "max,sve-default-vector-length=16" (SVE2_128). qemu runs
 # them some 40 times slower than a native build: the rest of the unit tests are left to the
 # native builds.
+# The test programs are this script's to name: `tools/arm64/test.sh --programs` prints them, and
+# the Makefile's ARM64 stage builds what it prints.
 # Usage: tools/arm64/test.sh [BUILD-DIR [SYSROOT]]   (default: build/arm64/cmake build/arm64/sysroot)
+#        tools/arm64/test.sh --programs
 set -euo pipefail
+
+# Each test program with the tests it runs here, in the order they run.
+tests=(
+    'platform_tests SimdTarget.*:CompositeTest.*'
+    'physics_tests DeterminismTest.DefaultSystemMatchesGoldenHash:KernelsTest.*'
+    'render_tests ViewKernelsTest.*'
+    'bench_tests *'
+)
+if [ "${1:-}" = --programs ]; then
+    printf '%s\n' "${tests[@]%% *}"
+    exit 0
+fi
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=${1:-$root/build/arm64/cmake}
 sysroot=${2:-$root/build/arm64/sysroot}
-
-# Each test program with the tests it runs here.
-declare -A filters=(
-    [platform_tests]='SimdTarget.*:CompositeTest.*'
-    [physics_tests]='DeterminismTest.DefaultSystemMatchesGoldenHash:KernelsTest.*'
-    [render_tests]='ViewKernelsTest.*'
-    [bench_tests]='*'
-)
-programs=(platform_tests physics_tests render_tests bench_tests)
 read -r -a cpus <<<"${ARM64_QEMU_CPUS:-cortex-a72 max}"
 
 passed=0
@@ -30,11 +36,12 @@ failed=0
 for cpu in "${cpus[@]}"; do
     echo "--- qemu-aarch64, CPU $cpu"
     export QEMU_CPU=$cpu
-    for program in "${programs[@]}"; do
+    for test in "${tests[@]}"; do
+        program=${test%% *}
         log=$build/arm64-test-$program.log
         start=$SECONDS
         if qemu-aarch64 -L "$sysroot" "$build/$program" \
-            --gtest_filter="${filters[$program]}" --gtest_brief=1 >"$log" 2>&1; then
+            --gtest_filter="${test#* }" --gtest_brief=1 >"$log" 2>&1; then
             result=passed
             passed=$((passed + 1))
         else

@@ -8,13 +8,15 @@
 # (tools/web/font-subset.py) into PREFIX-DIR/share/quillmere, and checks that the subset draws
 # every character at every size as the full face does, and that the WebAssembly FreeType draws as
 # the machine's. The libraries are built as the Windows ones are (tools/deps-from-source.sh).
-# Does nothing for a library already built from the same version and patches. Run after `tools/install-deps.sh web` (make build-web runs both).
+# Does nothing for a library already built from the same version and patches. The building
+# happens in PREFIX-DIR-build. Run after `tools/install-deps.sh web` (make build-web runs both).
 # Usage: tools/web/deps.sh [PREFIX-DIR]      (default: build/web-deps)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$root/tools/deps-from-source.sh"
-deps_prefix "${1:-$root/build/web-deps}"
+prefix=$(deps_dir "${1:-$root/build/web-deps}")
+work=$prefix-build
 
 # Emscripten's optimiser loads Debian's acorn, which a Node.js from elsewhere does not look for.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
@@ -40,7 +42,7 @@ deps_after_build() {
         cp "$2/src/autofit/afblue.dat" "$2/src/autofit/afscript.h" "$autofit_dir"
     fi
 }
-deps_build_needed
+deps_build_needed "$prefix" "$work"
 
 # --- the font ------------------------------------------------------------------------------------
 font_stamp=$(cat "$font_dir/quillmere-font.stamp" 2>/dev/null || true)
@@ -75,7 +77,7 @@ if [ "$font_stamp" != "$(cat "$font_dir/quillmere-font.stamp")" ] ||
         "${node[@]}" "$check/web.js" "$chars" "$font" >"$check/web.txt"
         diff "$check/native.txt" "$check/web.txt" >&2 ||
             check_failed "FreeType for WebAssembly draws $font differently from the machine's" \
-                "$(deps_stamp freetype)"
+                "$(deps_stamp "$prefix" freetype)"
     done
     echo "FreeType for WebAssembly draws both as the machine's: $(tail -n 1 "$check/web.txt")"
 fi
