@@ -3,6 +3,9 @@
 // Each rule is written here once; whatever plans, predicts or checks a sub-step uses these.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+
 #include "world/world.h"
 
 // Most simulated time one frame advances; time speeds beyond 200 run no faster.
@@ -23,8 +26,14 @@ constexpr double BLACK_HOLE_DECAY = 0.99995;
 // Mass below which a decaying black hole goes out for good.
 constexpr double MIN_BLACK_HOLE_MASS = 1;
 
-// Oldest points dropped at once from a trail that passes MAX_TRAIL.
-constexpr int TRAIL_TRIM = 1000000;
+// Oldest points a trail at its limit drops at once, before its next point: a tenth of the limit,
+// so that the points that stay move to the front once in a tenth of the limit's frames, not every
+// frame. A trail's limit is MAX_TRAIL, or less where the memory budget holds it shorter.
+constexpr std::size_t trailDrop(std::size_t limit) {
+    return std::max<std::size_t>(limit / 10, 1);
+}
+// What a trail of MAX_TRAIL points drops: its oldest million.
+constexpr int TRAIL_TRIM = static_cast<int>(trailDrop(MAX_TRAIL));
 
 // A black hole's mass after one sub-step's decay.
 inline double massAfterDecay(double mass) {

@@ -22,16 +22,24 @@ void grow(std::vector<double>& trail, std::size_t limit) {
     trail.reserve(std::min(doubled, limit));
 }
 
-// Makes room for one more point in a trail whose storage is full: more storage while the
-// budget allows it, else the oldest tenth of the trail dropped. Runs once in thousands of
-// frames, so the hot path stays a comparison.
+// The most points a trail keeps between frames: MAX_TRAIL, or what its storage holds where that
+// is less (the budget keeps it so).
+std::size_t trailLimit(const Planet& p) {
+    return std::min(
+        {static_cast<std::size_t>(MAX_TRAIL), p.trailX.capacity(), p.trailY.capacity()});
+}
+
+// Makes room for the next point of a trail at its limit: more storage while the budget allows it,
+// else the trail's drop (trailDrop). Dropping before the point rather than after it leaves the
+// trail as it would be either way and needs no storage for a point past the limit. Runs once in
+// thousands of frames, so the hot path stays a comparison.
 [[gnu::noinline, gnu::cold]] void makeRoom(Planet& p) {
-    const std::size_t limit = trailPointLimit();
-    grow(p.trailX, limit);
-    grow(p.trailY, limit);
-    if (p.trailX.size() == p.trailX.capacity() || p.trailY.size() == p.trailY.capacity()) {
-        const auto drop =
-            static_cast<std::ptrdiff_t>(std::max<std::size_t>(p.trailX.size() / 10, 1));
+    const std::size_t most = std::min<std::size_t>(MAX_TRAIL, trailPointLimit());
+    grow(p.trailX, most);
+    grow(p.trailY, most);
+    const std::size_t limit = trailLimit(p);
+    if (p.trailX.size() >= limit) {
+        const auto drop = static_cast<std::ptrdiff_t>(p.trailX.size() - limit + trailDrop(limit));
         p.trailX.erase(p.trailX.begin(), p.trailX.begin() + drop);
         p.trailY.erase(p.trailY.begin(), p.trailY.begin() + drop);
     }
@@ -63,18 +71,11 @@ void updatePositions() {
             continue;
         }
         // trailY's storage is reserved, copied and grown together with trailX's.
-        if (p.trailX.size() == p.trailX.capacity()) [[unlikely]] {
+        if (p.trailX.size() >= std::min<std::size_t>(p.trailX.capacity(), MAX_TRAIL)) [[unlikely]] {
             makeRoom(p);
         }
         p.trailX.push_back(p.x);
         p.trailY.push_back(p.y);
-        // Trimming a million points at once moves the remaining nine million once every million
-        // frames instead of shifting the whole trail every frame.
-        if (p.trailX.size() > static_cast<std::size_t>(MAX_TRAIL)) {
-            const int removeCount = TRAIL_TRIM;
-            p.trailX.erase(p.trailX.begin(), p.trailX.begin() + removeCount);
-            p.trailY.erase(p.trailY.begin(), p.trailY.begin() + removeCount);
-        }
     }
 }
 

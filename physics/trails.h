@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
-// Appends one point to the trail of every living body; trims a trail that passes MAX_TRAIL by
-// its oldest TRAIL_TRIM points. Moves nothing: it records where the bodies moved to, under the
-// name the frame loop has always called this step by.
+// Appends one point to the trail of every living body. Moves nothing: it records where the
+// bodies moved to, under the name the frame loop has always called this step by.
 //
-// A trail's storage grows by doubling, within the budget: no sequence grows past
-// trailPointLimit() points. A trail that can grow no further drops its oldest tenth before the
-// new point (every trail is held to the same length, so each shows the same stretch of time).
+// A trail keeps at most MAX_TRAIL points, or fewer where the budget holds it shorter: its storage
+// grows by doubling, but no sequence past trailPointLimit() points. A trail at its limit drops its
+// oldest points (trailDrop, physics/rules.h: TRAIL_TRIM at MAX_TRAIL) before the new one. Every
+// trail is held to the same limit, so each shows the same stretch of time.
 void updatePositions();
 
 // The bytes every trail together may hold, their growth included: what the system spares

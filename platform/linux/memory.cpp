@@ -1,5 +1,7 @@
-// The memory the program may take on Linux: half the physical memory, and no more than the
-// address-space limit (ulimit -v) leaves beside what the process has already mapped.
+// The memory the program may take on Linux: the least of half the physical memory and what the
+// address-space limit (ulimit -v) leaves beside what the process has already mapped and
+// MEMORY_FOR_THE_REST. Without a limit, half the physical memory; where the physical memory is
+// unknown, what the limit leaves.
 #include "platform/memory.h"
 
 #include <sys/resource.h>

@@ -1,5 +1,6 @@
-// The memory the page may take: what WebAssembly's memory can still grow to, and no more than
-// the device can spare.
+// The memory the page may take: half of what WebAssembly's memory can still grow to beside what
+// it holds and 32 MiB for the rest (its own, not the desktop's MEMORY_FOR_THE_REST), and at most
+// a quarter of the device's memory, or 512 MiB where the browser does not tell it.
 #include "platform/memory.h"
 
 #include <emscripten/em_js.h>

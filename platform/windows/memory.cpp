@@ -1,5 +1,6 @@
-// The memory the program may take on Windows: half the physical memory (and never more than
-// the address space the process has left).
+// The memory the program may take on Windows: the least of half the physical memory and the
+// address space the process has left less MEMORY_FOR_THE_REST; 1 GiB where the system does not
+// answer.
 #include "platform/memory.h"
 
 #include <algorithm>

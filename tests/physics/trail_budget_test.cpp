@@ -23,8 +23,8 @@ class TrailBudgetTest : public WorldTest {
     }
 };
 
-// The least budget that holds full trails: a trail grown from nothing keeps every point up to
-// MAX_TRAIL and then drops its oldest million, as without a budget.
+// A budget that holds full trails: a trail grown from nothing keeps every point up to MAX_TRAIL
+// and then drops its oldest million, as without a budget.
 TEST_F(TrailBudgetTest, WhereFullTrailsFitEveryPointUpToMaxTrailIsKept) {
     setTrailBudget(budgetFor(MAX_TRAIL + 1));
     ASSERT_EQ(trailPointLimit(), static_cast<std::size_t>(MAX_TRAIL) + 1);
