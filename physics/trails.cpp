@@ -70,8 +70,11 @@ void updatePositions() {
         if (p.destroyed) {
             continue;
         }
-        // trailY's storage is reserved, copied and grown together with trailX's.
-        if (p.trailX.size() >= std::min<std::size_t>(p.trailX.capacity(), MAX_TRAIL)) [[unlikely]] {
+        // At its storage or at MAX_TRAIL a trail is at its limit, or its storage may grow; the
+        // first test is the one push_back makes anyway. trailY's storage is reserved, copied and
+        // grown together with trailX's.
+        const std::size_t n = p.trailX.size();
+        if (n == p.trailX.capacity() || n >= static_cast<std::size_t>(MAX_TRAIL)) [[unlikely]] {
             makeRoom(p);
         }
         p.trailX.push_back(p.x);
