@@ -34,11 +34,13 @@ std::size_t trailLimit(const Planet& p) {
 // trail as it would be either way and needs no storage for a point past the limit. Runs once in
 // thousands of frames, so the hot path stays a comparison.
 [[gnu::noinline, gnu::cold]] void makeRoom(Planet& p) {
+    // No storage for more than MAX_TRAIL points, nor for more than the budget's part.
     const std::size_t most = std::min<std::size_t>(MAX_TRAIL, trailPointLimit());
     grow(p.trailX, most);
     grow(p.trailY, most);
     const std::size_t limit = trailLimit(p);
     if (p.trailX.size() >= limit) {
+        // Keeps the newest limit - trailDrop(limit) points.
         const auto drop = static_cast<std::ptrdiff_t>(p.trailX.size() - limit + trailDrop(limit));
         p.trailX.erase(p.trailX.begin(), p.trailX.begin() + drop);
         p.trailY.erase(p.trailY.begin(), p.trailY.begin() + drop);
