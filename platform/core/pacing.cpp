@@ -85,6 +85,7 @@ void presentPaced(const std::uint32_t* pixels) {
 }
 
 void sleepPaced(int ms) {
+    const int asked = ms;
     if (pace.waiting && backendWindowOpen()) {
         // Sleep until the kept frame is due, show it, and sleep the rest; a sleep that ends
         // before then leaves it to the next present.
@@ -97,7 +98,7 @@ void sleepPaced(int ms) {
             ms -= first;
         }
     }
-    if (ms > 0)
+    if (ms > 0 || ms == asked)  // a sleep of 0 still hands the page back to the browser
         backendSleep(ms);
 }
 
