@@ -13,6 +13,7 @@
 #                      it and runs its tests
 #   make bench         the benchmarks of the release build (quillmere-bench)
 #   make web-bench     the browser build's speed beside the Linux build's, as a markdown table
+#   make web-turns     turns a second of the program and of the page in three browsers (as root)
 #   make screenshot    docs/screenshot.png, from the release build
 #   make icons         the desktop icons, from the program's own drawing
 #   make clean         removes build/
@@ -23,7 +24,7 @@
 JOBS ?= $(shell nproc)
 
 .PHONY: help run build install package windows web web-serve test format-check bench \
-        web-bench screenshot icons clean windows-deps web-deps \
+        web-bench web-turns screenshot icons clean windows-deps web-deps \
         arm64-deps
 
 help:
@@ -147,6 +148,13 @@ web-bench:
 	@$(MAKE) --no-print-directory build-release TARGETS=quillmere-bench
 	@$(MAKE) --no-print-directory build-web TARGETS=quillmere-bench CMAKE_ARGS=-DQUILLMERE_BENCH=ON
 	tools/web/bench.sh build/web-cmake/quillmere-bench.js build/release/quillmere-bench
+
+# Turns a second of the Linux program (both SDL renderers) and of the page in Chromium, Firefox and
+# WebKit, default and heavy world (tools/web/turns.sh; BEFORE=PROGRAM,WEB-FOLDER adds another build).
+web-turns:
+	@$(MAKE) --no-print-directory build-release TARGETS=quillmere
+	@$(MAKE) --no-print-directory build-web TARGETS=quillmere-web-page
+	tools/web/turns.sh $(if $(BEFORE),before=$(BEFORE)) now=build/release/quillmere,build/web
 
 screenshot: build-release
 	build/release/quillmere-screenshot docs/screenshot.png

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/pacing.h"
 #include "platform/raster.h"
 #include "platform/testing.h"
 #include "platform/text.h"
@@ -95,8 +96,10 @@ void resetDrawState() {
 void initgraph(int width, int height, int /*flags*/) {
     requireTextFace(PROGRAM_FACE);
     resetDrawState();
-    if (!g.offscreen && !backendWindowOpen())
+    if (!g.offscreen && !backendWindowOpen()) {
         backendOpenWindow(width, height);
+        startPacing();
+    }
     FlushBatchDraw();
 }
 
@@ -208,7 +211,7 @@ void FlushBatchDraw() {
     if (!backendWindowOpen())
         return;
     backendPumpEvents();
-    backendPresent(g.pixels.data());
+    presentPaced(g.pixels.data());
 }
 
 const DrawState& drawState() {

@@ -1,10 +1,13 @@
 // The page as the program's window: the surface on the page's canvas, pixel for pixel, the keys
 // and the mouse from the page's events, and a sleep that hands the page back to the browser.
+// A frame is kept when the program presents it and put on the canvas at the display's next
+// refresh, so a turn costs no copy to the screen that nobody could see.
 // The page's elements are named in platform/web/index.html; how big the canvas shows on the
 // screen, and the on-screen keys of a touch screen, are the page's (platform/web/shell.js).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +23,13 @@ struct PageState {
     PageKeys keys;
     long clientX = 0;  // the cursor in the page's viewport, as its last mouse event gave it
     long clientY = 0;
-    std::vector<std::uint8_t> rgba;  // the surface as the canvas takes it
+    // Presenting. `kept` is the last complete frame the program presented, `keptFrame` its
+    // number (frames count from 1, one a turn after the first); `shownFrame` is the number of
+    // the frame on the canvas.
+    std::vector<std::uint32_t> kept;
+    long keptFrame = 0;
+    long shownFrame = 0;
+    std::vector<std::uint8_t> rgba;  // the kept frame as the canvas takes it
 };
 
 PageState page;
@@ -33,14 +42,22 @@ EM_JS(void, showCanvas, (int width, int height), {
     canvas.height = height;
     canvas.hidden = false;
     Module.quillmereContext = canvas.getContext("2d", {alpha : false});
+    Module.quillmereCanvas = canvas;
 });
 
 EM_JS(int, pageHasFocus, (), { return document.hasFocus() ? 1 : 0; });
 
-EM_JS(void, putPixels, (const std::uint8_t* rgba, int width, int height), {
+// Puts frame number `frame` on the canvas, then tells the page: a 'quillmere-present' event on
+// the canvas, its detail { frame }, is the one moment a frame reaches the screen.
+EM_JS(void, putPixels, (const std::uint8_t* rgba, int width, int height, double frame), {
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     Module.quillmereContext.putImageData(new ImageData(bytes, width, height), 0, 0);
+    Module.quillmereCanvas.dispatchEvent(
+        new CustomEvent("quillmere-present", {detail : {frame : frame}}));
 });
+
+// How many frames the program has drawn and presented so far, for the page to read.
+EM_JS(void, noteFrameKept, (double frame), { Module.quillmereFramesDrawn = frame; });
 
 // The viewport point (x, y) in canvas pixels. The page shows the canvas scaled to fit the screen
 // (and the browser's zoom scales it again): this is the one place where that is undone, for the
@@ -99,6 +116,26 @@ void listen() {
     emscripten_set_blur_callback(window, nullptr, false, onBlur);
 }
 
+// At each display refresh: the newest kept frame to the canvas, if the canvas does not show it
+// yet. The browser calls this only while the program sleeps, and the program may sleep halfway
+// through drawing a frame (the menu's buttons pause while the panel draws): the kept frame is
+// always a complete one, whatever the surface holds at that moment.
+EM_BOOL onRefresh(double /*time*/, void* /*data*/) {
+    if (page.shownFrame == page.keptFrame)
+        return true;
+    // 0x00RRGGBB words into the canvas's R, G, B, A bytes; the alpha bytes stay opaque.
+    std::uint8_t* out = page.rgba.data();
+    for (const std::uint32_t p : page.kept) {
+        out[0] = static_cast<std::uint8_t>(p >> 16);
+        out[1] = static_cast<std::uint8_t>(p >> 8);
+        out[2] = static_cast<std::uint8_t>(p);
+        out += 4;
+    }
+    putPixels(page.rgba.data(), WIDTH, HEIGHT, static_cast<double>(page.keptFrame));
+    page.shownFrame = page.keptFrame;
+    return true;  // called again at the next refresh
+}
+
 }  // namespace
 
 bool backendWindowOpen() {
@@ -107,22 +144,25 @@ bool backendWindowOpen() {
 
 void backendOpenWindow(int width, int height) {
     showCanvas(width, height);
-    page.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
+    page.kept.assign(static_cast<std::size_t>(WIDTH) * HEIGHT, 0);
+    page.rgba.assign(page.kept.size() * 4, 255);
     page.focused = pageHasFocus() != 0;
     listen();
+    emscripten_request_animation_frame_loop(onRefresh, nullptr);
     page.open = true;
 }
 
+// Keeps the frame for the next display refresh (onRefresh); a frame presented before then
+// replaces it unseen.
 void backendPresent(const std::uint32_t* pixels) {
-    // 0x00RRGGBB words into the canvas's R, G, B, A bytes; the alpha bytes stay opaque.
-    std::uint8_t* out = page.rgba.data();
-    for (int i = 0; i < WIDTH * HEIGHT; i++, out += 4) {
-        const std::uint32_t p = pixels[i];
-        out[0] = static_cast<std::uint8_t>(p >> 16);
-        out[1] = static_cast<std::uint8_t>(p >> 8);
-        out[2] = static_cast<std::uint8_t>(p);
-    }
-    putPixels(page.rgba.data(), WIDTH, HEIGHT);
+    std::copy(pixels, pixels + page.kept.size(), page.kept.begin());
+    page.keptFrame++;
+    noteFrameKept(static_cast<double>(page.keptFrame));
+}
+
+// The page shows the kept frame at the display's refresh itself (onRefresh).
+double backendRefreshRate() {
+    return 0;
 }
 
 // The page's events arrive while the program sleeps, when the browser runs its event loop.
