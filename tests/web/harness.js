@@ -185,8 +185,10 @@ class Tab {
 
   // What the page's log holds of errors caught in the page: an uncaught exception (a stack
   // overflow's RangeError among them) or an error printed to the console (the program's abort).
+  // The browser's own note of a file the server does not have (the icon it looks for) is none.
   errors() {
-    return this.log.filter((line) => line.startsWith('page error: ') || line.startsWith('error: '));
+    return this.log.filter((line) => line.startsWith('page error: ') ||
+      (line.startsWith('error: ') && !line.startsWith('error: Failed to load resource')));
   }
 
   // Brings the tab to the front and waits until its document has the focus: keys go only to a

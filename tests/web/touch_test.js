@@ -12,6 +12,7 @@
 const path = require('path');
 const { PNG } = require('pngjs');
 const { Checks, References, Session, SCREEN, WIDTH, HEIGHT, retry, sleep, scan, differs, hasColour } = require('./harness.js');
+const { writePng } = require('./pictures.js');
 
 const [webDir, screenshotTool, work, browserName] = process.argv.slice(2);
 if (browserName !== 'chromium') {
@@ -195,6 +196,29 @@ async function judgeLayout(scale, controls) {
   return problems.length === 0 || problems.join('; ');
 }
 
+// Whether the paused frame `after` shows one asteroid more than `before`: the status line is the
+// Linux program's with an asteroid (13 bodies), but where an asteroid lies over it; and what
+// changed on the scene around it, unless the new body is off the scene, is one small body (a
+// grey disc, its middle lit).
+function launched(before, after) {
+  const reference = tab.references.get('asteroid');
+  const grey = (i) => hasColour(after, ASTEROID)(i) || hasColour(reference, ASTEROID)(i);
+  const line = scan(WIDTH, HEIGHT, STATUS, (i) => differs(after, reference)(i) && !grey(i)).count;
+  const outside = (i) => {
+    const x = (i / 4) % WIDTH, y = Math.floor(i / 4 / WIDTH);
+    return x < STATUS.x || x >= STATUS.x + STATUS.w || y < STATUS.y || y >= STATUS.y + STATUS.h;
+  };
+  const changed = (i) => outside(i) && differs(after, before)(i);
+  const body = scan(WIDTH, HEIGHT, SCENE, changed);
+  const greyBody = scan(WIDTH, HEIGHT, SCENE, (i) => changed(i) && hasColour(after, ASTEROID)(i)).count;
+  const problems = [];
+  if (line > 0) problems.push(line + ' pixels of the status line differ from its 13 bodies\'');
+  if (body.count > 0 && (greyBody < body.count / 2 || body.box.x1 - body.box.x0 > 6 || body.box.y1 - body.box.y0 > 6)) {
+    problems.push(body.count + ' pixels changed on the scene (' + greyBody + ' of them grey) in ' + JSON.stringify(body.box));
+  }
+  return problems.length === 0 || problems.join('; ');
+}
+
 // --- the checks ----------------------------------------------------------------------------------
 async function links(cases) {
   for (const { query, world, pictures } of cases) {
@@ -251,12 +275,16 @@ async function fingersOnly(where, { lifts }) {
       return stopped || 'the view kept moving after the finger was ' + how;
     });
   }
-  await check('F launches an asteroid: 13 bodies on the status line' + where, async () => {
-    const outcome = await tap('asteroid', ['KeyF'], { region: STATUS });
+  await check('F launches an asteroid: a new body on the scene, 13 bodies on the status line' + where, async () => {
+    const before = Buffer.from(await tab.frame(), 'base64');
+    let after;
+    // Pressed again only while nothing changed: a press can pass unseen between two turns.
+    await retry(async () => !(after = Buffer.from(await tab.frame(), 'base64')).equals(before),
+      { act: () => press(['KeyF']), attempts: 3 });
+    const outcome = launched(before, after);
     if (outcome === true) return true;
-    // The asteroid may have landed on the status line itself.
-    const grey = await tab.count(STATUS, ASTEROID);
-    return grey > 0 ? true : outcome;
+    writePng(path.join(work, 'asteroid-before.png'), before);
+    return outcome + '; see ' + tab.references.saveMismatch('asteroid', after, STATUS, 0) + ' and asteroid-before.png';
   });
   await check('Enter and Esc, then E opens the menu' + where, async () => all([
     await tap('paused', ['Enter', 'Escape'], { hold: 400 }),
