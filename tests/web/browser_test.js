@@ -69,7 +69,7 @@ async function main() {
         await tab.tap('running', ['Escape'], { region: BANNER }),
       ]);
       if (running !== true) return running;
-      await sleep(Math.max(5000, tab.started + PLAY_SECONDS * 1000 - Date.now()));
+      await sleep(Math.max(2000, tab.started + PLAY_SECONDS * 1000 - Date.now()));
       const moving = await tab.frame() !== await sleep(500).then(() => tab.frame());
       const errors = tabs.flatMap((t) => t.errors());
       if (errors.length > 0) return errors.join('\n      ');

@@ -11,11 +11,11 @@
 // off ('Numpad4:ArrowLeft').
 'use strict';
 
-const { execFileSync, spawn } = require('child_process');
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const http = require('http');
 const puppeteer = require('puppeteer-core');
-const { WebDriverBrowser } = require('./webdriver.js');
+const { WebDriverBrowser, spawnOwned } = require('./webdriver.js');
 
 // The address of a port nothing listens on, for the services a browser must not reach.
 const DEAD_ADDRESS = 'http://127.0.0.1:9/';
@@ -90,7 +90,8 @@ async function pageTouch(page, type, fingers) {
 // Each entry: `package`, the Debian package; `executable()`, the browser's path (its driver's for
 // WebDriver classic); `launch({ profile, proxy })`, resolving to { browser, stop } where browser
 // has puppeteer's newPage() and pages() and stop() ends everything launched; `sendKey(page, name,
-// direction)`; `touch`, above; `touchScreens`, whether a viewport can be a touch screen's
+// direction)`, and `sendKeys(page, names, direction)` where keys can go down together in one
+// command; `touch`, above; `touchScreens`, whether a viewport can be a touch screen's
 // (puppeteer's hasTouch and isMobile).
 const ENGINES = {
   chromium: {
@@ -225,8 +226,12 @@ const ENGINES = {
       }
     },
     // WebDriver (classic) key values: Enter and not the keypad's Enter (U+E007), the right Shift
-    // apart from the left one, the keypad's keys with and without Num Lock.
+    // apart from the left one, the keypad's keys with and without Num Lock. Keys that go down
+    // together go in one command: a command takes long enough for a turn to pass between two.
     sendKey(page, name, direction) {
+      return this.sendKeys(page, [name], direction);
+    },
+    sendKeys(page, names, direction) {
       const value = webDriverKey({
         Enter: '\uE006',
         Escape: '\uE00C',
@@ -240,8 +245,8 @@ const ENGINES = {
         'Numpad4': '\uE01E',
         'Numpad4:ArrowLeft': '\uE058',
         'Numpad6:ArrowRight': '\uE05A',
-      })(name);
-      return page.keyboard[direction](value);
+      });
+      return page.keyboard[direction + 'All'](names.map(value));
     },
     touch: pageTouch,
     touchScreens: false,
@@ -258,13 +263,13 @@ function miniBrowser() {
 
 // Xvfb on a display it picks itself, large enough for the biggest viewport the tests ask for.
 function startXvfb() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '2600x1600x24', '-nolisten', 'tcp'],
+  const xvfb = spawnOwned('Xvfb', ['-displayfd', '3', '-screen', '0', '2600x1600x24', '-nolisten', 'tcp'],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   const errors = [];
   xvfb.stderr.on('data', (chunk) => errors.push(chunk.toString()));
   const exited = new Promise((resolve) => xvfb.once('exit', resolve));
   const stop = async () => {
-    if (xvfb.exitCode === null) xvfb.kill();
+    if (xvfb.exitCode === null) xvfb.endGroup();
     await exited;
   };
   return new Promise((resolve, reject) => {

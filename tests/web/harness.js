@@ -290,10 +290,13 @@ class Tab {
     return this.session.kind.sendKey(this.page, name, direction);
   }
   async down(keys) {
+    if (this.session.kind.sendKeys) return this.session.kind.sendKeys(this.page, keys, 'down');
     for (const name of keys) await this.key(name, 'down');
   }
   async up(keys) {
-    for (const name of [...keys].reverse()) await this.key(name, 'up');
+    const reversed = [...keys].reverse();
+    if (this.session.kind.sendKeys) return this.session.kind.sendKeys(this.page, reversed, 'up');
+    for (const name of reversed) await this.key(name, 'up');
   }
   // Holds the keys together for `hold` ms, as a person does.
   async press(keys, hold = 150) {

@@ -284,7 +284,8 @@ async function fingersOnly(where, { lifts }) {
     const outcome = launched(before, after);
     if (outcome === true) return true;
     writePng(path.join(work, 'asteroid-before.png'), before);
-    return outcome + '; see ' + tab.references.saveMismatch('asteroid', after, STATUS, 0) + ' and asteroid-before.png';
+    writePng(path.join(work, 'asteroid-after.png'), after);
+    return outcome + '; see ' + path.join(work, 'asteroid-{before,after}.png') + ' and expected-asteroid.png';
   });
   await check('Enter and Esc, then E opens the menu' + where, async () => all([
     await tap('paused', ['Enter', 'Escape'], { hold: 400 }),

@@ -15,6 +15,26 @@ const { PNG } = require('pngjs');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Starts a program in a process group of its own, ended with everything it started when this
+// process ends however it ends (a test's timeout stops it with SIGTERM).
+function spawnOwned(file, args, options) {
+  const child = spawn(file, args, { ...options, detached: true });
+  const end = () => {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch (error) {
+      // already gone
+    }
+  };
+  process.on('exit', end);
+  child.once('exit', () => process.removeListener('exit', end));
+  child.endGroup = end;
+  return child;
+}
+for (const [signal, code] of [['SIGTERM', 143], ['SIGINT', 130]]) {
+  if (process.listenerCount(signal) === 0) process.once(signal, () => process.exit(code));
+}
+
 // One request to the driver; resolves to the response's value, or fails with the driver's error.
 function request(base, method, path, body) {
   const data = body === undefined ? null : Buffer.from(JSON.stringify(body));
@@ -87,7 +107,7 @@ class WebDriverBrowser {
     const browser = new WebDriverBrowser();
     const port = await freePort();
     browser.output = [];
-    browser.process = spawn(driver, ['--port=' + port, ...args], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    browser.process = spawnOwned(driver, ['--port=' + port, ...args], { env, stdio: ['ignore', 'pipe', 'pipe'] });
     for (const stream of [browser.process.stdout, browser.process.stderr]) {
       stream.on('data', (chunk) => browser.output.push(chunk.toString()));
     }
@@ -99,14 +119,14 @@ class WebDriverBrowser {
       if (!ready) await sleep(100);
     }
     if (!ready) {
-      browser.process.kill();
+      browser.process.endGroup();
       throw new Error(driver + ' did not start: ' + browser.output.join(''));
     }
     try {
       const session = await request(browser.base, 'POST', 'session', { capabilities: { alwaysMatch: capabilities } });
       browser.session = 'session/' + session.sessionId + '/';
     } catch (error) {
-      browser.process.kill();
+      browser.process.endGroup();
       throw new Error('no WebDriver session: ' + error.message + '\n' + browser.output.join(''));
     }
     // Long enough for a page's start and a poll of a busy one; no implicit waits.
@@ -146,6 +166,7 @@ class WebDriverBrowser {
       this.process.kill();
       await Promise.race([this.exited, sleep(5000)]);
     }
+    this.process.endGroup(); // the browser too, if the driver left it
   }
 }
 
@@ -155,9 +176,13 @@ class WebDriverPage {
     this.handle = handle;
     this.listeners = { console: [], pageerror: [] };
     // The WebDriver key values and pointer actions, as puppeteer's page.keyboard and page.mouse.
+    const keys = (type, values) => this.actions([{ type: 'key', id: 'keyboard', actions: values.map((value) => ({ type, value })) }]);
     this.keyboard = {
-      down: (value) => this.actions([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value }] }]),
-      up: (value) => this.actions([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyUp', value }] }]),
+      down: (value) => keys('keyDown', [value]),
+      up: (value) => keys('keyUp', [value]),
+      // Several keys in one command, one after another with nothing between.
+      downAll: (values) => keys('keyDown', values),
+      upAll: (values) => keys('keyUp', values),
     };
     const mouse = (actions) => this.actions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }]);
     this.mouse = {
@@ -268,4 +293,4 @@ class WebDriverPage {
   }
 }
 
-module.exports = { WebDriverBrowser };
+module.exports = { WebDriverBrowser, spawnOwned };
