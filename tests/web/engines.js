@@ -88,11 +88,11 @@ async function pageTouch(page, type, fingers) {
 
 // --- the engines ------------------------------------------------------------------------------
 // Each entry: `package`, the Debian package; `executable()`, the browser's path (its driver's for
-// WebDriver classic); `launch({ profile, proxy })`, resolving to { browser, stop } where browser
-// has puppeteer's newPage() and pages() and stop() ends everything launched; `sendKey(page, name,
-// direction)`, and `sendKeys(page, names, direction)` where keys can go down together in one
-// command; `touch`, above; `touchScreens`, whether a viewport can be a touch screen's
-// (puppeteer's hasTouch and isMobile).
+// WebDriver classic); `launch({ executable, profile, proxy })`, resolving to { browser, stop }
+// where browser has puppeteer's newPage() and pages() and stop() ends everything launched;
+// `sendKey(page, name, direction)`, and `sendKeys(page, names, direction)` where keys can go down
+// together in one command; `touch`, above; `touchScreens`, whether a viewport can be a touch
+// screen's (puppeteer's hasTouch and isMobile).
 const ENGINES = {
   chromium: {
     package: 'chromium',
@@ -100,9 +100,9 @@ const ENGINES = {
     // No sandbox: it cannot start as root. The rest keep Chromium off the network, which it would
     // otherwise reach at start-up: Debian's build has Google's keys, so it asks for accounts
     // (gaia), components, the network time and autofill data. Anything left goes to the proxy.
-    launch: async ({ profile, proxy }) => {
+    launch: async ({ executable, profile, proxy }) => {
       const browser = await puppeteer.launch({
-        executablePath: '/usr/bin/chromium',
+        executablePath: executable,
         headless: true,
         browser: 'chrome',
         userDataDir: profile,
@@ -130,10 +130,10 @@ const ENGINES = {
     executable: () => '/usr/bin/firefox-esr',
     // puppeteer's own profile already turns off updates, safe browsing, telemetry uploads and the
     // like; these stop the rest of Firefox's background connections. Any left go to the proxy.
-    launch: async ({ profile, proxy }) => {
+    launch: async ({ executable, profile, proxy }) => {
       const { hostname, port } = new URL(proxy);
       const browser = await puppeteer.launch({
-        executablePath: '/usr/bin/firefox-esr',
+        executablePath: executable,
         headless: true,
         browser: 'firefox',
         userDataDir: profile,
@@ -202,12 +202,12 @@ const ENGINES = {
     executable: () => '/usr/bin/WebKitWebDriver',
     // MiniBrowser, WebKitGTK's own browser, through its WebDriver on an X server of its own; the
     // page is kept off the network by WebDriver's proxy, the trap.
-    launch: async ({ proxy }) => {
+    launch: async ({ executable, proxy }) => {
       const xserver = await startXvfb();
       const trap = new URL(proxy).host;
       try {
         const browser = await WebDriverBrowser.launch({
-          driver: '/usr/bin/WebKitWebDriver',
+          driver: executable,
           // WebKitGTK's DMA-BUF renderer needs a GPU: without one its web process crashes within
           // seconds on a page that redraws a canvas often.
           env: { ...process.env, DISPLAY: xserver.display, WEBKIT_DISABLE_DMABUF_RENDERER: '1' },

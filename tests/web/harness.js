@@ -113,7 +113,7 @@ class Session {
     session.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmere-' + name + '-'));
     try {
       ({ browser: session.browser, stop: session.stop } =
-        await kind.launch({ profile: session.profile, proxy: session.trap.url }));
+        await kind.launch({ executable: kind.executable(), profile: session.profile, proxy: session.trap.url }));
     } catch (error) {
       session.server.close();
       session.trap.server.close();
