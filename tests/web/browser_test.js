@@ -54,16 +54,10 @@ async function main() {
   try {
     tabs.push(await session.open({ references: pictures }));
     await run(session, tabs[0], pictures);
-    await check('the link ' + LINK + ' starts the same world without asking', async () => {
-      tabs.push(await session.play({ query: LINK, references: pictures }));
-      const asked = await tabs[1].page.evaluate(() => !document.getElementById('answer-form').hidden);
-      return asked ? 'the answer field was shown' : tabs[1].tap('paused', ['Enter', 'Escape'], { hold: 400 });
-    });
     // What a stack overflow, an abort or a RangeError in the program leaves: none, after a minute
     // of the first tab's play with the system running for the rest of it.
     await check('a minute of play, the system running at the end: no error caught in the page', async () => {
       const [tab] = tabs;
-      await tab.focus();
       const running = all([
         await tab.tap('paused', ['Enter', 'Escape'], { hold: 400 }),
         await tab.tap('running', ['Escape'], { region: BANNER }),
@@ -71,9 +65,20 @@ async function main() {
       if (running !== true) return running;
       await sleep(Math.max(2000, tab.started + PLAY_SECONDS * 1000 - Date.now()));
       const moving = await tab.frame() !== await sleep(500).then(() => tab.frame());
-      const errors = tabs.flatMap((t) => t.errors());
+      const errors = tab.errors();
       if (errors.length > 0) return errors.join('\n      ');
       return moving || 'the system stopped';
+    });
+    await check('the link ' + LINK + ' starts the same world without asking', async () => {
+      tabs.push(await session.play({ query: LINK, references: pictures }));
+      // The first tab goes: its page running beside this one slows this one's turns.
+      await tabs[0].page.close();
+      await tabs[1].focus();
+      const asked = await tabs[1].page.evaluate(() => !document.getElementById('answer-form').hidden);
+      if (asked) return 'the answer field was shown';
+      const paused = await tabs[1].tap('paused', ['Enter', 'Escape'], { hold: 400 });
+      const errors = tabs[1].errors();
+      return errors.length === 0 ? paused : errors.join('\n      ');
     });
     await check('the browser reached nothing but the page\'s server on 127.0.0.1', () => {
       const outside = session.reachedOutside();
