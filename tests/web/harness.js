@@ -35,6 +35,7 @@ const { serve } = require('./server.js');
 const { WIDTH, HEIGHT, pixelTools, pageSide, scan, differs } = pictures;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const TAP_ATTEMPTS = 5;
 
 // --- waiting and retrying ---------------------------------------------------------------------
 // Runs `act` (if given) and then `judge`, again and again until `judge` resolves to true: at most
@@ -306,15 +307,17 @@ class Tab {
     await sleep(300);
   }
 
-  // The program polls its keys, so a press can pass unseen between two turns of a busy machine: a
-  // press whose effect does not show is repeated, at most three times. A key that acts twice
+  // The program polls its keys, so a press can pass unseen between two turns of a busy machine (a
+  // turn that restarts the system sleeps 300 ms, and WebKit's turns are slower still): a press
+  // whose effect does not show is repeated, at most TAP_ATTEMPTS times. A key that acts twice
   // shows something else and fails. The picture must not show before the keys go down: a tap
   // that had nothing to do proves nothing.
   async tap(name, keys, { hold = 150, region = null } = {}) {
     if ((await this.differences(name, region)) === 0) {
       return 'the canvas showed ' + name + ' before ' + keys.join('+') + ' went down';
     }
-    const outcome = await retry(() => this.shows(name, region, 3), { act: () => this.press(keys, hold), attempts: 3 });
+    const outcome = await retry(() => this.shows(name, region, 3),
+      { act: () => this.press(keys, hold), attempts: TAP_ATTEMPTS });
     return this.withKeys(outcome);
   }
 
@@ -411,13 +414,13 @@ class Tab {
     await this.fingersUp(ids);
     await sleep(300);
   }
-  // As tap, with fingers: the picture must not show before, and a touch is tried at most three
-  // times.
+  // As tap, with fingers: the picture must not show before, and a touch is tried at most
+  // TAP_ATTEMPTS times.
   async touchTap(name, wheres, { hold = 150, region = null } = {}) {
     if ((await this.differences(name, region)) === 0) {
       return 'the canvas showed ' + name + ' before fingers touched ' + wheres.join(' + ');
     }
-    return retry(() => this.shows(name, region, 3), { act: () => this.touch(wheres, hold), attempts: 3 });
+    return retry(() => this.shows(name, region, 3), { act: () => this.touch(wheres, hold), attempts: TAP_ATTEMPTS });
   }
   // As holdUntil, with fingers: held on `wheres` until the canvas shows the picture.
   async touchHoldUntil(name, wheres, seconds) {
