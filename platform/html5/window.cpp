@@ -1,7 +1,10 @@
 // The page as the program's window: the surface on the page's canvas, pixel for pixel, the keys
 // and the mouse from the page's events, and a sleep that hands the page back to the browser.
 // The page's elements are named in platform/web/index.html; how big the canvas shows on the
-// screen, and the on-screen keys of a touch screen, are the page's (platform/web/shell.js).
+// screen, the on-screen keys of a touch screen and the frame's texts as page text are the
+// page's (platform/web/). A finger's press is held for the program until a whole turn has read
+// it (html5/tap_latch.h); the page learns of each turn and of the texts of the frame on the
+// canvas from here.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -9,7 +12,10 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/frame_texts.h"
 #include "platform/html5/keymap.h"
+#include "platform/html5/tap_latch.h"
+#include "platform/input.h"
 #include "platform/surface.h"
 
 namespace {
@@ -17,9 +23,11 @@ namespace {
 struct PageState {
     bool open = false;
     bool focused = false;  // whether the page has the keyboard
-    PageKeys keys;
-    long clientX = 0;  // the cursor in the page's viewport, as its last mouse event gave it
-    long clientY = 0;
+    PageKeys keys;         // the keyboard's and the mouse's, down exactly while held
+    TapLatch fingers;      // the page's fingers', held through a turn
+    // The cursor in canvas pixels, unscaled when its mouse event came: a canvas moved or resized
+    // since (a turned phone) leaves the point where it was on the surface.
+    ClientPoint cursor;
     std::vector<std::uint8_t> rgba;  // the surface as the canvas takes it
 };
 
@@ -56,7 +64,40 @@ EM_JS(int, canvasPixelY, (double y), {
     return Math.floor((y - box.top) * canvas.height / box.height);
 });
 
+// Whether the event being handled is one the page's shell sends for a finger (a control, or a
+// finger on the canvas as the left button) rather than the keyboard's or the mouse's own.
+EM_JS(int, fromFinger, (), {
+    return typeof window != "undefined" && window.quillmereShell && window.quillmereShell.finger
+               ? 1
+               : 0;
+});
+
+// What the page's shell needs of the turn: its number, and the texts of the frame on the canvas.
+EM_JS(void, beginFrameTexts, (), { Module.quillmereDrawnTexts = []; });
+EM_JS(void, addFrameText, (int x, int y, int width, int height, int color, const char* text), {
+    Module.quillmereDrawnTexts.push(
+        {x : x, y : y, width : width, height : height, color : color, text : UTF8ToString(text)});
+});
+// The frame just drawn is on the canvas now, with its texts.
+EM_JS(void, frameOnScreen, (double turn), {
+    Module.quillmereFrame = {turn : turn, texts : Module.quillmereDrawnTexts};
+    if (typeof window != "undefined" && window.quillmereShell && window.quillmereShell.frameShown)
+        window.quillmereShell.frameShown(Module.quillmereFrame);
+});
+EM_JS(void, turnEnded, (double turn), { Module.quillmereTurns = turn; });
+
+void handFrameTexts() {
+    beginFrameTexts();
+    for (const FrameText& t : frameTexts())
+        addFrameText(t.x, t.y, t.width, t.height, static_cast<int>(t.color), t.text.c_str());
+}
+
 EM_BOOL onKeyDown(int /*type*/, const EmscriptenKeyboardEvent* e, void* /*data*/) {
+    if (fromFinger()) {
+        const int vk = virtualKeyOf(e->code);
+        page.fingers.press(vk);
+        return vk != 0;
+    }
     const bool read = page.keys.press(e->code, e->key);
     // The program's keys do not scroll the page; shortcuts with Ctrl, Alt or Meta stay the
     // browser's.
@@ -64,13 +105,24 @@ EM_BOOL onKeyDown(int /*type*/, const EmscriptenKeyboardEvent* e, void* /*data*/
 }
 
 EM_BOOL onKeyUp(int /*type*/, const EmscriptenKeyboardEvent* e, void* /*data*/) {
+    if (fromFinger()) {
+        const int vk = virtualKeyOf(e->code);
+        page.fingers.lift(vk);
+        return vk != 0;
+    }
     return page.keys.release(e->code) && !e->ctrlKey && !e->altKey && !e->metaKey;
 }
 
-EM_BOOL onMouse(int /*type*/, const EmscriptenMouseEvent* e, void* /*data*/) {
-    page.keys.setButtons(e->buttons);
-    page.clientX = e->clientX;
-    page.clientY = e->clientY;
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* /*data*/) {
+    page.cursor = {canvasPixelX(static_cast<double>(e->clientX)),
+                   canvasPixelY(static_cast<double>(e->clientY))};
+    if (!fromFinger()) {
+        page.keys.setButtons(e->buttons);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+        page.fingers.press(VK_LBUTTON);
+    } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
+        page.fingers.lift(VK_LBUTTON);
+    }
     return false;  // the page keeps its own handling of the mouse
 }
 
@@ -83,6 +135,7 @@ EM_BOOL onFocus(int /*type*/, const EmscriptenFocusEvent* /*e*/, void* /*data*/)
 EM_BOOL onBlur(int /*type*/, const EmscriptenFocusEvent* /*e*/, void* /*data*/) {
     page.focused = false;
     page.keys.releaseAll();
+    page.fingers.releaseAll();
     return false;
 }
 
@@ -109,11 +162,16 @@ void backendOpenWindow(int width, int height) {
     showCanvas(width, height);
     page.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
     page.focused = pageHasFocus() != 0;
+    keepFrameTexts(true);
     listen();
     page.open = true;
 }
 
 void backendPresent(const std::uint32_t* pixels) {
+    // Presenting ends the turn: every test of this turn has been made.
+    page.fingers.endTurn();
+    turnEnded(static_cast<double>(page.fingers.turns()));
+    handFrameTexts();
     // 0x00RRGGBB words into the canvas's R, G, B, A bytes; the alpha bytes stay opaque.
     std::uint8_t* out = page.rgba.data();
     for (int i = 0; i < WIDTH * HEIGHT; i++, out += 4) {
@@ -123,18 +181,20 @@ void backendPresent(const std::uint32_t* pixels) {
         out[2] = static_cast<std::uint8_t>(p);
     }
     putPixels(page.rgba.data(), WIDTH, HEIGHT);
+    frameOnScreen(static_cast<double>(page.fingers.turns()));
 }
 
 // The page's events arrive while the program sleeps, when the browser runs its event loop.
 void backendPumpEvents() {}
 
 bool backendKeyDown(int vk) {
-    return page.focused && page.keys.down(vk);
+    // Every test counts for the fingers' presses, whether or not the page has the keyboard.
+    const bool finger = page.fingers.read(vk);
+    return page.focused && (page.keys.down(vk) || finger);
 }
 
 ClientPoint backendCursor() {
-    return {canvasPixelX(static_cast<double>(page.clientX)),
-            canvasPixelY(static_cast<double>(page.clientY))};
+    return page.cursor;
 }
 
 // The browser draws the canvas and delivers the page's events only while the program sleeps.
