@@ -103,6 +103,7 @@
     let placed = null; // the layout in force, while playing
     let placedHeight = 0; // the status lines' height it was made for
     let panel = null;
+    let hadButtons = false; // the menu's sheet showed a planet's rows
 
     // How tall the status lines are in a box `width` CSS pixels wide.
     function statusHeight(width) {
@@ -133,6 +134,10 @@
       sheet.replaceChildren(...sorted.sheet.map((row) =>
         panel === 'menu' && row.some((t) => t.text === '[+]' || t.text === '[-]') ? buttonRow(row) : line(row)));
       showSheet();
+      // A planet just picked: its rows with their buttons come into view.
+      const buttons = sheet.querySelector('.with-buttons');
+      if (buttons && !hadButtons && !sheet.hidden) sheet.scrollTop = buttons.offsetTop - sheet.clientHeight / 3;
+      hadButtons = buttons !== null;
       return placed !== null && placed.mirror && statusHeight(placed.status.width) !== placedHeight;
     }
 
