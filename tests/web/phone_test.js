@@ -73,10 +73,12 @@ async function fingerDown(point) {
 async function fingerUp(point) {
   await tab.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [{ x: point.x, y: point.y, id: 1 }] });
 }
+// The touch's start is not waited for: a phone's touches queue while the program computes a turn,
+// and the page takes them, start and end alike, only when the program sleeps.
 async function tapAt(point, ms) {
-  await fingerDown(point);
+  const down = fingerDown(point);
   await sleep(ms);
-  await fingerUp(point);
+  await Promise.all([down, fingerUp(point)]);
 }
 async function tapControl(selector, ms) {
   const point = await centreOf(selector);
