@@ -13,6 +13,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/frame_texts.h"
+#include "platform/core/pacing.h"
 #include "platform/raster.h"
 #include "platform/testing.h"
 #include "platform/text.h"
@@ -98,8 +99,10 @@ void resetDrawState() {
 void initgraph(int width, int height, int /*flags*/) {
     requireTextFace(PROGRAM_FACE);
     resetDrawState();
-    if (!g.offscreen && !backendWindowOpen())
+    if (!g.offscreen && !backendWindowOpen()) {
         backendOpenWindow(width, height);
+        startPacing();
+    }
     FlushBatchDraw();
 }
 
@@ -224,7 +227,7 @@ void FlushBatchDraw() {
     if (!backendWindowOpen())
         return;
     backendPumpEvents();
-    backendPresent(g.pixels.data());
+    presentPaced(g.pixels.data());
 }
 
 const DrawState& drawState() {

@@ -1,5 +1,7 @@
 // The page as the program's window: the surface on the page's canvas, pixel for pixel, the keys
 // and the mouse from the page's events, and a sleep that hands the page back to the browser.
+// A frame is kept when the program presents it and put on the canvas at the display's next
+// refresh, so a turn costs no copy to the screen that nobody could see.
 // The page's elements are named in platform/web/index.html; how big the canvas shows on the
 // screen, the on-screen keys of a touch screen and the frame's texts as page text are the
 // page's (platform/web/). A finger's press is held for the program until a whole turn has read
@@ -8,6 +10,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -28,7 +31,13 @@ struct PageState {
     // The cursor in canvas pixels, unscaled when its mouse event came: a canvas moved or resized
     // since (a turned phone) leaves the point where it was on the surface.
     ClientPoint cursor;
-    std::vector<std::uint8_t> rgba;  // the surface as the canvas takes it
+    // Presenting. `kept` is the last complete frame the program presented, `keptFrame` its
+    // number (frames count from 1, one a turn after the first); `shownFrame` is the number of
+    // the frame on the canvas. The page keeps the kept frame's texts beside it.
+    std::vector<std::uint32_t> kept;
+    long keptFrame = 0;
+    long shownFrame = 0;
+    std::vector<std::uint8_t> rgba;  // the kept frame as the canvas takes it
 };
 
 PageState page;
@@ -41,14 +50,22 @@ EM_JS(void, showCanvas, (int width, int height), {
     canvas.height = height;
     canvas.hidden = false;
     Module.quillmereContext = canvas.getContext("2d", {alpha : false});
+    Module.quillmereCanvas = canvas;
 });
 
 EM_JS(int, pageHasFocus, (), { return document.hasFocus() ? 1 : 0; });
 
-EM_JS(void, putPixels, (const std::uint8_t* rgba, int width, int height), {
+// Puts frame number `frame` on the canvas, then tells the page: a 'quillmere-present' event on
+// the canvas, its detail { frame }, is the one moment a frame reaches the screen.
+EM_JS(void, putPixels, (const std::uint8_t* rgba, int width, int height, double frame), {
     const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     Module.quillmereContext.putImageData(new ImageData(bytes, width, height), 0, 0);
+    Module.quillmereCanvas.dispatchEvent(
+        new CustomEvent("quillmere-present", {detail : {frame : frame}}));
 });
+
+// How many frames the program has drawn and presented so far, for the page to read.
+EM_JS(void, noteFrameKept, (double frame), { Module.quillmereFramesDrawn = frame; });
 
 // The viewport point (x, y) in canvas pixels. The page shows the canvas scaled to fit the screen
 // (and the browser's zoom scales it again): this is the one place where that is undone, for the
@@ -72,24 +89,21 @@ EM_JS(int, fromFinger, (), {
                : 0;
 });
 
-// What the page's shell needs of the turn: its number, and the texts of the frame on the canvas.
-EM_JS(void, beginFrameTexts, (), { Module.quillmereDrawnTexts = []; });
-EM_JS(void, addFrameText, (int x, int y, int width, int height, int color, const char* text), {
-    Module.quillmereDrawnTexts.push(
+// What the page's shell needs of each turn: its number, and the texts of the frame on the canvas
+// (kept with the frame, shown with it: Module.quillmereFrame, then the 'quillmere-present' event).
+EM_JS(void, turnEnded, (double turn), { Module.quillmereTurns = turn; });
+EM_JS(void, beginKeptTexts, (), { Module.quillmereKeptTexts = []; });
+EM_JS(void, addKeptText, (int x, int y, int width, int height, int color, const char* text), {
+    Module.quillmereKeptTexts.push(
         {x : x, y : y, width : width, height : height, color : color, text : UTF8ToString(text)});
 });
-// The frame just drawn is on the canvas now, with its texts.
-EM_JS(void, frameOnScreen, (double turn), {
-    Module.quillmereFrame = {turn : turn, texts : Module.quillmereDrawnTexts};
-    if (typeof window != "undefined" && window.quillmereShell && window.quillmereShell.frameShown)
-        window.quillmereShell.frameShown(Module.quillmereFrame);
-});
-EM_JS(void, turnEnded, (double turn), { Module.quillmereTurns = turn; });
+EM_JS(void, showKeptTexts, (double frame),
+      { Module.quillmereFrame = {turn : frame, texts : Module.quillmereKeptTexts}; });
 
-void handFrameTexts() {
-    beginFrameTexts();
+void keepTextsWithFrame() {
+    beginKeptTexts();
     for (const FrameText& t : frameTexts())
-        addFrameText(t.x, t.y, t.width, t.height, static_cast<int>(t.color), t.text.c_str());
+        addKeptText(t.x, t.y, t.width, t.height, static_cast<int>(t.color), t.text.c_str());
 }
 
 EM_BOOL onKeyDown(int /*type*/, const EmscriptenKeyboardEvent* e, void* /*data*/) {
@@ -152,6 +166,27 @@ void listen() {
     emscripten_set_blur_callback(window, nullptr, false, onBlur);
 }
 
+// At each display refresh: the newest kept frame to the canvas, if the canvas does not show it
+// yet. The browser calls this only while the program sleeps, and the program may sleep halfway
+// through drawing a frame (the menu's buttons pause while the panel draws): the kept frame is
+// always a complete one, whatever the surface holds at that moment.
+EM_BOOL onRefresh(double /*time*/, void* /*data*/) {
+    if (page.shownFrame == page.keptFrame)
+        return true;
+    // 0x00RRGGBB words into the canvas's R, G, B, A bytes; the alpha bytes stay opaque.
+    std::uint8_t* out = page.rgba.data();
+    for (const std::uint32_t p : page.kept) {
+        out[0] = static_cast<std::uint8_t>(p >> 16);
+        out[1] = static_cast<std::uint8_t>(p >> 8);
+        out[2] = static_cast<std::uint8_t>(p);
+        out += 4;
+    }
+    showKeptTexts(static_cast<double>(page.keptFrame));
+    putPixels(page.rgba.data(), WIDTH, HEIGHT, static_cast<double>(page.keptFrame));
+    page.shownFrame = page.keptFrame;
+    return true;  // called again at the next refresh
+}
+
 }  // namespace
 
 bool backendWindowOpen() {
@@ -160,28 +195,30 @@ bool backendWindowOpen() {
 
 void backendOpenWindow(int width, int height) {
     showCanvas(width, height);
-    page.rgba.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 255);
+    page.kept.assign(static_cast<std::size_t>(WIDTH) * HEIGHT, 0);
+    page.rgba.assign(page.kept.size() * 4, 255);
     page.focused = pageHasFocus() != 0;
     keepFrameTexts(true);
     listen();
+    emscripten_request_animation_frame_loop(onRefresh, nullptr);
     page.open = true;
 }
 
+// Keeps the frame for the next display refresh (onRefresh); a frame presented before then
+// replaces it unseen.
 void backendPresent(const std::uint32_t* pixels) {
     // Presenting ends the turn: every test of this turn has been made.
     page.fingers.endTurn();
     turnEnded(static_cast<double>(page.fingers.turns()));
-    handFrameTexts();
-    // 0x00RRGGBB words into the canvas's R, G, B, A bytes; the alpha bytes stay opaque.
-    std::uint8_t* out = page.rgba.data();
-    for (int i = 0; i < WIDTH * HEIGHT; i++, out += 4) {
-        const std::uint32_t p = pixels[i];
-        out[0] = static_cast<std::uint8_t>(p >> 16);
-        out[1] = static_cast<std::uint8_t>(p >> 8);
-        out[2] = static_cast<std::uint8_t>(p);
-    }
-    putPixels(page.rgba.data(), WIDTH, HEIGHT);
-    frameOnScreen(static_cast<double>(page.fingers.turns()));
+    std::copy(pixels, pixels + page.kept.size(), page.kept.begin());
+    keepTextsWithFrame();
+    page.keptFrame++;
+    noteFrameKept(static_cast<double>(page.keptFrame));
+}
+
+// The page shows the kept frame at the display's refresh itself (onRefresh).
+double backendRefreshRate() {
+    return 0;
 }
 
 // The page's events arrive while the program sleeps, when the browser runs its event loop.

@@ -8,8 +8,9 @@
 //
 // Loaded by index.html after its elements, layout.js and mirror.js, and before the program. What
 // it offers others (the backend, the browser tests) is window.quillmereShell: the table of
-// controls, the link's answers, the layout of the moment, and frameShown, which the backend
-// calls with the texts of each frame it puts on the canvas.
+// controls, the link's answers, the layout of the moment, and `finger`, set while it sends a
+// finger's events. The texts of each frame put on the canvas come with the backend's
+// 'quillmere-present' event on the canvas.
 'use strict';
 (function () {
   const L = window.quillmereLayout; // the tables of controls and groups, and the layout
@@ -312,11 +313,13 @@
     asciiNumber,
     finger: false,
     layout: () => current,
-    // The backend's call for every frame it puts on the canvas: { turn, texts }.
-    frameShown(frame) {
-      if (mirror.show(frame)) layout(); // the status lines need another height
-    },
   };
+
+  // A frame reaches the canvas: its texts (Module.quillmereFrame, set by the backend just before)
+  // go to the page's copy.
+  canvas.addEventListener('quillmere-present', function () {
+    if (mirror.show(window.Module.quillmereFrame)) layout(); // the status lines need another height
+  });
 
   // The canvas is shown once both answers are in (the backend unhides it).
   new MutationObserver(layout).observe(canvas, { attributes: true, attributeFilter: ['hidden'] });
