@@ -59,7 +59,9 @@ async function turnsPass(turns) {
   await retry(async () => (await tab.page.evaluate(() => Module.quillmereTurns)) >= start + turns, { seconds: 20, pause: 20 });
 }
 
-// --- fingers, through the DevTools protocol ------------------------------------------------------
+// --- fingers ----------------------------------------------------------------------------------
+// The middle of the element `selector` picks where a finger can reach it (nothing over it), or
+// what lies over it.
 const centreOf = (selector) => tab.page.evaluate((s) => {
   const e = document.querySelector(s);
   if (!e || (e.offsetParent === null && getComputedStyle(e).position !== 'fixed') || e.hidden) return null;
@@ -67,18 +69,14 @@ const centreOf = (selector) => tab.page.evaluate((s) => {
   const top = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
   return e === top || e.contains(top) ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : (top ? top.outerHTML.slice(0, 80) : 'nothing');
 }, selector);
-async function fingerDown(point) {
-  await tab.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: point.x, y: point.y, id: 1 }] });
-}
-async function fingerUp(point) {
-  await tab.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [{ x: point.x, y: point.y, id: 1 }] });
-}
+const fingerDown = (point) => tab.fingerDown(1, point);
+const fingerUp = () => tab.fingerUp(1);
 // The touch's start is not waited for: a phone's touches queue while the program computes a turn,
 // and the page takes them, start and end alike, only when the program sleeps.
 async function tapAt(point, ms) {
   const down = fingerDown(point);
   await sleep(ms);
-  await Promise.all([down, fingerUp(point)]);
+  await Promise.all([down, fingerUp()]);
 }
 async function tapControl(selector, ms) {
   const point = await centreOf(selector);
@@ -122,7 +120,7 @@ async function quickTaps(times) {
       const d = await centreOf('[data-key="KeyD"]');
       await fingerDown(d);
       await turnsPass(3);
-      await fingerUp(d);
+      await fingerUp();
       await turnsPass(2);
       const away = !(await sunAtCentre());
       await tapControl('[data-key="KeyM"]', hold);
@@ -252,7 +250,7 @@ async function main() {
         await sleep(37);
         outcomes.push(await mirrorMatches('mirror-status', { left: 0, right: 50 }));
       }
-      await fingerUp(up);
+      await fingerUp();
       return outcomes.find((o) => o !== true) || true;
     });
     await check('the menu\'s lines are page text as the canvas shows them', async () => {
@@ -301,7 +299,7 @@ async function main() {
       const down = await centreOf('[data-key="ArrowDown"]');
       await fingerDown(down);
       const outcome = await retry(async () => (await onScreen()).timeSpeed === '0.01' || 'at ' + (await onScreen()).timeSpeed + 'x', { seconds: 90, pause: 200 });
-      await fingerUp(down);
+      await fingerUp();
       return outcome;
     });
     await check('heavy world: 30, 45 and 60 ms taps on F, Esc, E, Q and M act exactly once', () => quickTaps(4));
@@ -337,8 +335,7 @@ async function main() {
     await check('on a 3G link the loading words show at once and the progress rises to 100 %', async () => {
       if (tab) await tab.page.close();
       tab = null;
-      const page = await session.browser.newPage();
-      await page.setViewport(phone(SE));
+      const { page } = await session.blankTab(phone(SE));
       const cdp = await page.createCDPSession();
       await cdp.send('Network.enable');
       await cdp.send('Network.emulateNetworkConditions', {
@@ -361,8 +358,8 @@ async function main() {
         }).catch(() => null);
         if (now) {
           if (words === null && now.paint !== null) words = now.shows ? now.paint : 'not shown at the first paint';
-          if (now.asked) break;
           samples.push(now.value);
+          if (now.asked) break;
         }
         await sleep(100);
       }
