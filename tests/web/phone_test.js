@@ -50,6 +50,7 @@ function onScreen() {
       menu: texts.some((t) => t.height === 18),
       manual: texts.some((t) => t.height === 22),
       speed: speed ? +speed[1] : null,
+      blackHoles: (find(/^黑洞: (\d+) \/ 100$/) || [0, null])[1],
     };
   });
 }
@@ -329,6 +330,24 @@ async function main() {
       await sleep(200);
       const shown = await tab.page.evaluate(() => [...document.querySelectorAll('[data-key]')].every((e) => e.offsetParent !== null));
       return (hidden && shown) || `hidden ${hidden}, shown again ${shown}`;
+    });
+
+    // --- a finger on the canvas while the phone turns ---------------------------------------------
+    await check('a finger held on the canvas is released when the phone turns', async () => {
+      await tapControl('[data-key="KeyE"]', 60);
+      await turnsPass(6);
+      await tapControl('[data-key="KeyB"]', 60); // the left button now places black holes
+      await turnsPass(6);
+      await fingerDown(await overCanvas(200, 450));
+      const placing = await retry(async () => +(await onScreen()).blackHoles >= 2, { seconds: 20, pause: 100 });
+      await tab.page.setViewport(phone({ width: SE.height, height: SE.width }));
+      await sleep(1000);
+      const turned = +(await onScreen()).blackHoles;
+      await sleep(1500);
+      const later = +(await onScreen()).blackHoles;
+      await fingerUp();
+      if (placing !== true) return 'a finger held on the canvas placed no black holes';
+      return later === turned || `${later - turned} black holes placed after the turn, by a finger no longer over its point`;
     });
 
     // --- loading on a slow network ---------------------------------------------------------------
