@@ -322,10 +322,17 @@ async function main() {
     });
 
     // --- the switch, by finger -------------------------------------------------------------------
-    await check('the switch hides the controls and shows them again, by finger', async () => {
+    await check('the switch hides the controls, releasing a held ↑, and shows them again, by finger', async () => {
+      await tab.fingerDown(2, await centreOf('[data-key="ArrowUp"]'));
+      await turnsPass(3);
       await tapControl('#controls-toggle', 60);
       await sleep(200);
       const hidden = await tab.page.evaluate(() => [...document.querySelectorAll('[data-key]')].every((e) => e.offsetParent === null));
+      const speed = (await onScreen()).timeSpeed;
+      await turnsPass(10);
+      const later = (await onScreen()).timeSpeed;
+      await tab.fingerUp(2);
+      if (later !== speed) return `↑ still held: the time speed went from ${speed}x to ${later}x`;
       await tapControl('#controls-toggle', 60);
       await sleep(200);
       const shown = await tab.page.evaluate(() => [...document.querySelectorAll('[data-key]')].every((e) => e.offsetParent !== null));
