@@ -54,10 +54,11 @@ function onScreen() {
     };
   });
 }
-// Waits until `turns` more turns have been presented (what a tap does shows by then).
+// Waits until `turns` more turns have been drawn and the canvas shows the last of them (what a
+// tap does shows by then).
 async function turnsPass(turns) {
   const start = await tab.page.evaluate(() => Module.quillmereTurns);
-  await retry(async () => (await tab.page.evaluate(() => Module.quillmereTurns)) >= start + turns, { seconds: 20, pause: 20 });
+  await retry(async () => (await tab.page.evaluate(() => Module.quillmereFrame.turn)) >= start + turns, { seconds: 20, pause: 20 });
 }
 
 // --- fingers ----------------------------------------------------------------------------------
@@ -109,7 +110,7 @@ async function quickTaps(times) {
       for (let i = 0; i < times; i++) {
         const before = await onScreen();
         await tapControl(`[data-key="${code}"]`, hold);
-        await turnsPass(6); // the key's 200 ms and a few turns more: a second action would show
+        await turnsPass(5); // the key's 200 ms and a few turns more: a second action would show
         if (acted(before, await onScreen())) once++;
         else missed.push(code + ' ' + hold + ' ms');
       }
@@ -174,7 +175,7 @@ async function plusTaps(where, times) {
   for (let i = 0; i < times; i++) {
     const before = (await onScreen()).speed;
     await tapAt(typeof where === 'function' ? await where() : where, 60);
-    await turnsPass(8);
+    await turnsPass(6);
     const after = (await onScreen()).speed;
     seen.push(after);
     // Shown with two decimals: one step is 1.05 times the speed, two steps 1.1025 times.
