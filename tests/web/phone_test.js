@@ -120,6 +120,10 @@ async function quickTaps(times) {
   for (const hold of HOLDS) {
     for (let i = 0; i < times; i++) {
       const d = await centreOf('[data-key="KeyD"]');
+      if (!d || typeof d === 'string') { // a tap that went astray left a panel over it
+        missed.push('KeyM (D out of reach)');
+        continue;
+      }
       await fingerDown(d);
       await turnsPass(3);
       await fingerUp();
