@@ -1,11 +1,15 @@
-# The page in QUILLMERE_WEB_OUTPUT_DIR, ready for any static web host: index.html with its script
-# shell.js, quillmere.js and quillmere.wasm, the font and the licences; and
-# quillmere-<version>-web.zip of the same files beside that folder (target quillmere-web-zip).
+# The page in QUILLMERE_WEB_OUTPUT_DIR, ready for any static web host: index.html with its scripts
+# (shell.js, layout.js, mirror.js) and icon, quillmere.js and quillmere.wasm, the font and the
+# licences; and quillmere-<version>-web.zip of the same files beside that folder (target quillmere-web-zip).
 set(_out ${QUILLMERE_WEB_OUTPUT_DIR})
 
 set_target_properties(quillmere PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${_out})
 configure_file(platform/web/index.html ${_out}/index.html @ONLY)
 configure_file(platform/web/shell.js ${_out}/shell.js COPYONLY)
+configure_file(platform/web/layout.js ${_out}/layout.js COPYONLY)
+configure_file(platform/web/mirror.js ${_out}/mirror.js COPYONLY)
+# The tab's icon: the desktop icon.
+configure_file(desktop/icons/64x64/quillmere.png ${_out}/quillmere.png COPYONLY)
 
 # What the page's files are made of besides our own code, with their licences: the font, and the
 # code that is linked in (Highway, FreeType, Emscripten's C and C++ libraries and runtime), as
@@ -19,7 +23,8 @@ set(_licenses
 # quillmere.wasm is not among them: the link writes it beside quillmere.js, but Ninja knows no
 # rule for it, and a build from a fresh clone would stop at once ("missing and no known rule to
 # make it"); the dependency on quillmere below brings it.
-set(_page_files ${_out}/index.html ${_out}/shell.js ${_out}/quillmere.js ${_out}/${QUILLMERE_WEB_FONT})
+set(_page_files ${_out}/index.html ${_out}/shell.js ${_out}/layout.js ${_out}/mirror.js
+    ${_out}/quillmere.png ${_out}/quillmere.js ${_out}/${QUILLMERE_WEB_FONT})
 set(_copies)
 add_custom_command(OUTPUT ${_out}/${QUILLMERE_WEB_FONT}
                    COMMAND ${CMAKE_COMMAND} -E copy ${QUILLMERE_WEB_FONT_DIR}/${QUILLMERE_WEB_FONT}
@@ -46,7 +51,8 @@ add_custom_target(
   quillmere-web-zip
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/zip
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_stage}/licenses
-  COMMAND ${CMAKE_COMMAND} -E copy ${_out}/index.html ${_out}/shell.js ${_out}/quillmere.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${_out}/index.html ${_out}/shell.js ${_out}/layout.js
+          ${_out}/mirror.js ${_out}/quillmere.png ${_out}/quillmere.js
           ${_out}/quillmere.wasm
           ${_out}/${QUILLMERE_WEB_FONT} ${_stage}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${_out}/licenses ${_stage}/licenses
