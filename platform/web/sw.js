@@ -19,8 +19,9 @@ const SCOPE = self.registration.scope;
 const PREFIX = 'quillmere ' + SCOPE + ' ';
 const CACHE = PREFIX + BUILD.name;
 
-// Each file is kept with the type its name gives it, whatever the host sent: the program's
-// .wasm compiles while it streams in only as application/wasm.
+// Each file is kept with the type its name gives it, whatever the host sent (the program's .wasm
+// compiles while it streams in only as application/wasm), and its length, which the page's
+// loading line counts against.
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
@@ -53,7 +54,8 @@ async function keepSet() {
   const cache = await caches.open(CACHE);
   try {
     for (const { file, bytes } of files) {
-      await cache.put(urlOf(file), new Response(bytes, { headers: { 'Content-Type': typeOf(file) } }));
+      const headers = { 'Content-Type': typeOf(file), 'Content-Length': String(bytes.byteLength) };
+      await cache.put(urlOf(file), new Response(bytes, { headers }));
     }
   } catch (error) {
     await caches.delete(CACHE);
@@ -71,7 +73,7 @@ self.addEventListener('activate', (event) => event.waitUntil((async () => {
 })()));
 
 self.addEventListener('message', (event) => {
-  if (event.data === 'take-over') self.skipWaiting();
+  if (event.data === 'take-over') event.waitUntil(self.skipWaiting());
 });
 
 // The set's files from the set, the page's folder as its index.html, a link's answers

@@ -374,6 +374,9 @@ class Session {
     session.browser = await puppeteer.launch({
       executablePath: kind.executable,
       headless: true,
+      // The page's service workers are left alone: one that DevTools is attached to never counts
+      // as idle, and a newer worker would wait for it to the end of the test.
+      targetFilter: (target) => target.type() !== 'service_worker',
       ...kind.launchOptions({ profile: session.profile, proxy: session.trap.url }),
     });
     session.startTabs = await session.browser.pages();
@@ -387,8 +390,9 @@ class Session {
 
   // Opens the page (with `query`, e.g. '?G=200&planets=12') in a new tab of the viewport's size.
   // `viewport` is puppeteer's: Chromium's touch emulation is its hasTouch and isMobile. Resolves
-  // to a Tab whose pictures are `references`.
-  async open({ query = '', viewport = { width: 1000, height: 700 }, references = null } = {}) {
+  // to a Tab whose pictures are `references`. `url` opens another address than the page's server
+  // (a file:// one, a page in a sub-folder).
+  async open({ url = this.url, query = '', viewport = { width: 1000, height: 700 }, references = null } = {}) {
     // A new tab: headless Firefox never focuses the tab it starts with.
     const page = await this.browser.newPage();
     const tab = new Tab(this, page, references);
@@ -397,7 +401,7 @@ class Session {
     await page.setViewport({ deviceScaleFactor: 1, ...viewport });
     // The tabs the browser started with go: none can come to the front over this one.
     for (const other of this.startTabs.splice(0)) await other.close();
-    await page.goto(this.url + query);
+    await page.goto(url + query);
     await tab.focus();
     return tab;
   }
