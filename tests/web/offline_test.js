@@ -38,29 +38,31 @@ const checks = new Checks();
 const check = (name, judge) => checks.run(name, judge);
 const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
 
-// Opens `url` in a new tab, noting every request and, where `hashes`, the SHA-256 of every
-// response's body, each load of a document starting a new entry of tab.loads.
-async function visit(session, url, pictures, { hashes = false } = {}) {
+// Opens `url` in a new tab, noting every request and, where `served` (Chromium only), every
+// response with the SHA-256 of its body, each load of a document starting a new entry of
+// tab.loads.
+async function visit(session, url, pictures, { served = false } = {}) {
   const tab = await session.open({ url: 'about:blank', references: pictures });
-  watch(tab, hashes);
+  watch(tab, served);
   await tab.page.goto(url);
   await tab.focus();
   return tab;
 }
 
-function watch(tab, hashes) {
+function watch(tab, served) {
   tab.requests = [];
   tab.failed = [];
   tab.loads = [];
   tab.page.on('request', (request) => tab.requests.push(request.url()));
   tab.page.on('requestfailed', (request) => tab.failed.push(request.url()));
+  if (!served) return;
   tab.page.on('response', (response) => {
     const request = response.request();
     if (request.resourceType() === 'document') tab.loads.push([]);
     if (tab.loads.length === 0) return;
     const seen = { url: response.url(), status: response.status(), fromWorker: response.fromServiceWorker(),
       type: response.headers()['content-type'] };
-    if (hashes) seen.hash = response.buffer().then(sha256, () => null);
+    seen.hash = response.buffer().then(sha256, () => null);
     tab.loads[tab.loads.length - 1].push(seen);
   });
 }
@@ -175,41 +177,9 @@ async function served(session, pictures) {
   const where = ' (served from /' + SUB_FOLDER + ')';
   const a = { label: 'A', ...setOf(site) };
 
-  const tab = await visit(session, url, pictures, { hashes: true });
-  const cdp = await tab.page.createCDPSession();
+  const tab = await visit(session, url, pictures, { served: true });
   const installed = await check('the first visit installs the service worker' + where, () => workerActive(tab));
 
-  await check('Chromium finds the page installable: no installability error' + where, async () => {
-    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
-    return installabilityErrors.length === 0 || JSON.stringify(installabilityErrors);
-  });
-  await check('the manifest\'s start, scope and id are the page\'s folder, as is the worker\'s scope' + where, async () => {
-    const { url: manifestUrl, data, errors } = await cdp.send('Page.getAppManifest');
-    if (!data) return 'no manifest: ' + JSON.stringify(errors);
-    const manifest = JSON.parse(data);
-    const scope = await tab.page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).scope);
-    const got = {
-      start: new URL(manifest.start_url, manifestUrl).href, scope: new URL(manifest.scope, manifestUrl).href,
-      id: new URL(manifest.id, manifestUrl).href, worker: scope,
-    };
-    return Object.values(got).every((u) => u === url) || JSON.stringify(got) + ' for a page at ' + url;
-  });
-  await check('the manifest names Quillmere on black, standalone, with icons at their sizes: 192, 512 and a maskable one', () => {
-    const manifest = JSON.parse(fs.readFileSync(path.join(site, 'manifest.webmanifest'), 'utf8'));
-    const wrong = [];
-    if (manifest.name !== 'Quillmere') wrong.push('name ' + manifest.name);
-    if (manifest.background_color !== '#000000' || manifest.theme_color !== '#000000') wrong.push('colours');
-    if (manifest.display !== 'standalone') wrong.push('display ' + manifest.display);
-    for (const icon of manifest.icons) {
-      const png = PNG.sync.read(fs.readFileSync(path.join(site, icon.src)));
-      if (icon.sizes !== png.width + 'x' + png.height) wrong.push(icon.src + ' is ' + png.width + 'x' + png.height + ', not ' + icon.sizes);
-    }
-    const has = (size, purpose) => manifest.icons.some((i) => i.sizes === size && (i.purpose || 'any').split(' ').includes(purpose));
-    for (const [size, purpose] of [['192x192', 'any'], ['512x512', 'any'], ['512x512', 'maskable']]) {
-      if (!has(size, purpose)) wrong.push('no ' + purpose + ' icon of ' + size);
-    }
-    return wrong.length === 0 || wrong.join('; ');
-  });
   if (!installed) return;
 
   // --- a newer build served ------------------------------------------------------------------
@@ -265,10 +235,45 @@ async function served(session, pictures) {
     return true;
   });
 
+  // --- installing: Chromium's own check, after the update (while it runs it keeps the service
+  // worker busy, and so a newer one waiting) -----------------------------------------------------
+  const cdp = await tab.page.createCDPSession();
+  await check('Chromium finds the page installable: no installability error' + where, async () => {
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    return installabilityErrors.length === 0 || JSON.stringify(installabilityErrors);
+  });
+  await check('the manifest\'s start, scope and id are the page\'s folder, as is the worker\'s scope' + where, async () => {
+    const { url: manifestUrl, data, errors } = await cdp.send('Page.getAppManifest');
+    if (!data) return 'no manifest: ' + JSON.stringify(errors);
+    const manifest = JSON.parse(data);
+    const scope = await tab.page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).scope);
+    const got = {
+      start: new URL(manifest.start_url, manifestUrl).href, scope: new URL(manifest.scope, manifestUrl).href,
+      id: new URL(manifest.id, manifestUrl).href, worker: scope,
+    };
+    return Object.values(got).every((u) => u === url) || JSON.stringify(got) + ' for a page at ' + url;
+  });
+  await check('the manifest names Quillmere on black, standalone, with icons at their sizes: 192, 512 and a maskable one', () => {
+    const manifest = JSON.parse(fs.readFileSync(path.join(site, 'manifest.webmanifest'), 'utf8'));
+    const wrong = [];
+    if (manifest.name !== 'Quillmere') wrong.push('name ' + manifest.name);
+    if (manifest.background_color !== '#000000' || manifest.theme_color !== '#000000') wrong.push('colours');
+    if (manifest.display !== 'standalone') wrong.push('display ' + manifest.display);
+    for (const icon of manifest.icons) {
+      const png = PNG.sync.read(fs.readFileSync(path.join(site, icon.src)));
+      if (icon.sizes !== png.width + 'x' + png.height) wrong.push(icon.src + ' is ' + png.width + 'x' + png.height + ', not ' + icon.sizes);
+    }
+    const has = (size, purpose) => manifest.icons.some((i) => i.sizes === size && (i.purpose || 'any').split(' ').includes(purpose));
+    for (const [size, purpose] of [['192x192', 'any'], ['512x512', 'any'], ['512x512', 'maskable']]) {
+      if (!has(size, purpose)) wrong.push('no ' + purpose + ' icon of ' + size);
+    }
+    return wrong.length === 0 || wrong.join('; ');
+  });
+
   // --- offline -------------------------------------------------------------------------------
   session.server.close();
   session.server.closeAllConnections();
-  const offline = await visit(session, url, pictures);
+  const offline = await visit(session, url, pictures, { served: true });
   const startedOffline = await check('with the server stopped the page starts: the questions, then the canvas' + where,
     () => answered(offline));
   if (startedOffline) await plays(offline, ' (offline)');
