@@ -20,11 +20,12 @@ windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 nsis 
 # downloaded at build time), dpkg-dev to unpack the libraries' source packages, fontTools and the
 # face for the font subset, and FreeType, GoogleTest and Google Benchmark for the versions the
 # libraries are built in (those of the Linux build) and the native check of the subset; Highway's
-# for its licence, which the page ships. Chromium and Firefox run the browser test (headless,
-# driven by puppeteer-core from npm).
+# for its licence, which the page ships. The browser test's engines (tests/web/engines.js):
+# Chromium and Firefox (headless, driven by puppeteer-core from npm) and WebKit (WebKitGTK's
+# MiniBrowser and its WebDriver, on Xvfb).
 web_packages=(cmake ninja-build g++ pkg-config emscripten dpkg-dev python3-fonttools
               fonts-arphic-uming libfreetype-dev libgtest-dev libbenchmark-dev libhwy-dev chromium
-              firefox-esr)
+              firefox-esr webkit2gtk-driver xvfb)
 # The ARM64 (aarch64) Linux cross build: Debian's cross compiler, qemu-user to run its tests,
 # dpkg-dev to unpack the libraries' source packages and Highway's and GoogleTest's for the
 # versions they are built in; the arm64 libraries come from a private apt (tools/arm64/deps.sh).

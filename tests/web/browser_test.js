@@ -2,15 +2,16 @@
 // kind and a click sent as the browser's own events, and the canvas compared pixel for pixel,
 // texts included, with the Linux program's headless rendering (quillmere-screenshot) of the state
 // they must have produced. Every state compared is one that does not depend on how many turns
-// passed (paused, or held until a limit clamps it). A lost focus must release the keys held, and
-// the browser must reach nothing but the page's server.
+// passed (paused, or held until a limit clamps it). A lost focus must release the keys held, a
+// link's answers start the same world, a minute of play leaves no error in the page, and the
+// browser must reach nothing but the page's server.
 //
 // Usage: node browser_test.js WEB-FOLDER SCREENSHOT-TOOL WORK-FOLDER BROWSER
-// BROWSER is chromium or firefox (harness.js holds how each is driven). On a mismatch the canvas,
-// the expected picture and the count of differing pixels are left in WORK-FOLDER.
+// BROWSER is one of the engines of engines.js (chromium, firefox, webkit). On a mismatch the
+// canvas, the expected picture and the count of differing pixels are left in WORK-FOLDER.
 'use strict';
 
-const { Checks, References, Session, WIDTH, HEIGHT, retry, scan, hasColour, sleep } = require('./harness.js');
+const { Checks, References, Session, SCREEN, WIDTH, HEIGHT, retry, scan, hasColour, sleep } = require('./harness.js');
 
 const [webDir, screenshotTool, work, browserName] = process.argv.slice(2);
 if (!browserName) {
@@ -18,16 +19,19 @@ if (!browserName) {
   process.exit(2);
 }
 
-// The answers typed, and so the world of every reference picture.
+// The answers typed, and so the world of every reference picture; the link gives the same.
 const ANSWERS = ['200', '12'];
 const WORLD = ['G=200', 'planetCount=12'];
+const LINK = '?G=200&planets=12';
+// How long the page must have played, at the end, with no error caught in it.
+const PLAY_SECONDS = 60;
 
-const SUN = [255, 255, 85];
-const RED = [200, 50, 50]; // the first planet and its trail
-const SCENE = { x: 0, y: 0, w: 680, h: 600 }; // the surface left of the minimap
-const BANNER = { x: 10, y: 90, w: 90, h: 14 }; // the pause banner's line
+const { SUN, RED, SCENE, BANNER, BLACK_HOLE } = SCREEN;
 
 const checks = new Checks();
+const check = (name, judge) => checks.run(name, judge);
+// The first outcome that is not true, or true.
+const all = (outcomes) => outcomes.find((o) => o !== true) || true;
 
 async function main() {
   const pictures = new References(screenshotTool, work, WORLD);
@@ -42,26 +46,50 @@ async function main() {
   pictures.render('running');
   pictures.render('menu', 'paused=1', 'menuOpen=1');
   pictures.render('placing', 'paused=1', 'menuOpen=1', 'placingBlackHole=1');
-  // Away from the Sun and the planets, at an odd point, so that a cursor off by a pixel shows.
-  pictures.render('placed', 'paused=1', 'menuOpen=1', 'placingBlackHole=1', 'blackHole=253,427');
+  pictures.render('placed', 'paused=1', 'menuOpen=1', 'placingBlackHole=1',
+    'blackHole=' + BLACK_HOLE.x + ',' + BLACK_HOLE.y);
 
   const session = await Session.start(browserName, { web: webDir });
-  let tab = null;
+  const tabs = [];
   try {
-    tab = await session.open({ references: pictures });
-    await run(session, tab, pictures);
+    tabs.push(await session.open({ references: pictures }));
+    await run(session, tabs[0], pictures);
+    await check('the link ' + LINK + ' starts the same world without asking', async () => {
+      tabs.push(await session.play({ query: LINK, references: pictures }));
+      const asked = await tabs[1].page.evaluate(() => !document.getElementById('answer-form').hidden);
+      return asked ? 'the answer field was shown' : tabs[1].tap('paused', ['Enter', 'Escape'], { hold: 400 });
+    });
+    // What a stack overflow, an abort or a RangeError in the program leaves: none, after a minute
+    // of the first tab's play with the system running for the rest of it.
+    await check('a minute of play, the system running at the end: no error caught in the page', async () => {
+      const [tab] = tabs;
+      await tab.focus();
+      const running = all([
+        await tab.tap('paused', ['Enter', 'Escape'], { hold: 400 }),
+        await tab.tap('running', ['Escape'], { region: BANNER }),
+      ]);
+      if (running !== true) return running;
+      await sleep(Math.max(5000, tab.started + PLAY_SECONDS * 1000 - Date.now()));
+      const moving = await tab.frame() !== await sleep(500).then(() => tab.frame());
+      const errors = tabs.flatMap((t) => t.errors());
+      if (errors.length > 0) return errors.join('\n      ');
+      return moving || 'the system stopped';
+    });
+    await check('the browser reached nothing but the page\'s server on 127.0.0.1', () => {
+      const outside = session.reachedOutside();
+      return outside.length === 0 || 'it tried ' + outside.join(', ');
+    });
   } finally {
     await session.close();
   }
-  if (checks.failures > 0 && tab && tab.log.length > 0) {
-    console.log('the page\'s console:\n  ' + tab.log.join('\n  '));
+  for (const tab of tabs) {
+    if (checks.failures > 0 && tab.log.length > 0) console.log('the page\'s console:\n  ' + tab.log.join('\n  '));
   }
   console.log(checks.passes + ' passed, ' + checks.failures + ' failed');
   return checks.failures === 0;
 }
 
 async function run(session, tab, pictures) {
-  const check = (name, judge) => checks.run(name, judge);
 
   // --- the start-up questions, answered in the page ------------------------------------------
   const asked = await check('the first question is asked in the page', async () => {
@@ -79,6 +107,7 @@ async function run(session, tab, pictures) {
   });
   await tab.answer([ANSWERS[1]]);
   await tab.canvasUp(30);
+  tab.started = Date.now();
 
   await check('the canvas takes the dialogue\'s place: 800 x 600 pixels shown unscaled, centred in 1000 x 700', async () => {
     const box = await tab.canvasBox();
@@ -107,17 +136,16 @@ async function run(session, tab, pictures) {
     const start = await tab.frame();
     await tab.down(['ArrowUp']);
     const changing = await retry(async () => (await tab.frame()) !== start, { seconds: 5, pause: 20 });
-    const other = await session.browser.newPage();
-    await other.bringToFront();
-    await other.keyboard.up('ArrowUp');
+    const other = await session.blankTab();
+    await other.key('ArrowUp', 'up');
     await sleep(300);
     await tab.focus();
     await sleep(300);
     const before = await tab.frame();
     await sleep(1000);
     const after = await tab.frame();
-    await other.close();
-    await tab.up(['ArrowUp']); // puppeteer's own record of the key; the page sees a release
+    await other.page.close();
+    await tab.up(['ArrowUp']); // the driver's own record of the key; the page sees a release
     if (changing !== true) return 'the frame did not change while Up was held';
     return before === after || 'the frame kept changing after the focus came back, with no key down';
   });
@@ -174,14 +202,8 @@ async function run(session, tab, pictures) {
   await check('E opens the menu over the paused system', () => tab.tap('menu', ['KeyE']));
   await check('B switches the click to placing black holes', () => tab.tap('placing', ['KeyB']));
   await check('a click places a black hole under the cursor and the panel counts it', () =>
-    tab.clickUntil('placed', 253, 427));
+    tab.clickUntil('placed', BLACK_HOLE.x, BLACK_HOLE.y));
   await check('N clears the black holes', () => tab.tap('placing', ['KeyN']));
-
-  // --- the network ----------------------------------------------------------------------------
-  await check('the browser reached nothing but the page\'s server on 127.0.0.1', () => {
-    const outside = session.reachedOutside();
-    return outside.length === 0 || 'it tried ' + outside.join(', ');
-  });
 }
 
 checks.exitWith(main);

@@ -6,7 +6,8 @@
 #   SCREENSHOT-TOOL  the Linux build's quillmere-screenshot, which draws the reference pictures
 #   WORK-FOLDER      where the packages are kept, and in WORK-FOLDER/BROWSER the reference
 #                    pictures and any mismatch
-#   BROWSER          chromium or firefox (Debian's chromium or firefox-esr)
+#   BROWSER          an engine of engines.js: chromium, firefox or webkit (Debian's chromium,
+#                    firefox-esr, webkit2gtk-driver)
 #   SCRIPT           (optional) another test on the same harness, e.g. touch_test.js, run in place
 #                    of browser_test.js; its pictures go in WORK-FOLDER/SCRIPT (without .js)
 set -euo pipefail

@@ -1,15 +1,15 @@
-// The browser tests' harness: the page served on 127.0.0.1 and opened in a headless browser
-// chosen by name (Chromium through the DevTools protocol, Firefox through WebDriver BiDi; their
-// few differences are all in BROWSERS below), its questions answered, keys and clicks sent as
-// the browser's own events, and the canvas compared pixel for pixel, in the page, with the
-// Linux program's headless rendering (quillmere-screenshot).
+// The browser tests' harness: the page served on 127.0.0.1 and opened in a browser engine chosen
+// by name (engines.js: how each is launched and driven), its questions answered, keys, clicks and
+// fingers sent as the browser's own input, and the canvas compared pixel for pixel, in the page,
+// with the Linux program's headless rendering (pictures.js).
 //
 //   const checks = new Checks();
 //   const pictures = new References(screenshotTool, work, ['G=200', 'planetCount=12']);
 //   pictures.render('paused', 'paused=1');
-//   const session = await Session.start('firefox', { web });
+//   const session = await Session.start('webkit', { web });
 //   const tab = await session.play({ answers: ['200', '12'], references: pictures });
 //   await checks.run('Enter and Escape: paused', () => tab.tap('paused', ['Enter', 'Escape'], { hold: 400 }));
+//   await checks.run('Esc on the screen: running', () => tab.touchTap('running', ['[data-key="Escape"]']));
 //   ...
 //   await checks.run('nothing reached past the page', () => session.reachedOutside().length === 0);
 //   await session.close();
@@ -18,21 +18,21 @@
 // opened with a link's query); tab.answer() and tab.canvasUp() then do the rest of play().
 // Keys are named by KeyboardEvent.code ('ArrowUp', 'ShiftRight', 'Enter', 'Space', 'KeyM'); a
 // keypad key by its code with Num Lock on ('Numpad4', key "4"), or by code and key with Num Lock
-// off ('Numpad4:ArrowLeft'). A check resolves to true, or to a string saying what differed.
-// puppeteer-core and pngjs are found through NODE_PATH (browser_test.sh installs them).
+// off ('Numpad4:ArrowLeft'). A finger lands on a point { x, y } of the viewport (CSS pixels) or on
+// the middle of the element a CSS selector picks. A check resolves to true, or to a string saying
+// what differed. puppeteer-core and pngjs are found through NODE_PATH (browser_test.sh installs
+// them).
 'use strict';
 
-const { execFileSync } = require('child_process');
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const { PNG } = require('pngjs');
-const puppeteer = require('puppeteer-core');
+const { ENGINES, startTrap } = require('./engines.js');
+const pictures = require('./pictures.js');
 const { serve } = require('./server.js');
 
-const WIDTH = 800;
-const HEIGHT = 600;
+const { WIDTH, HEIGHT, pixelTools, pageSide, scan, differs } = pictures;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -53,89 +53,6 @@ async function retry(judge, { act = null, attempts = Infinity, seconds = Infinit
     if (outcome === true) break;
   }
   return outcome;
-}
-
-// --- pixels -----------------------------------------------------------------------------------
-// The pixel tools, self-contained so that the page gets the same code (installed from this
-// source) as the test: the page compares its canvas there, and a poll moves a number across, not
-// a frame. Pictures are RGBA bytes, `width` pixels a row; a region is { x, y, w, h }.
-function pixelTools() {
-  // The one pixel scan: how many pixels of the region (or of the whole picture) `match(i)`
-  // accepts, i being the pixel's first byte, and the box around them (null when none).
-  function scan(width, height, region, match) {
-    const r = region || { x: 0, y: 0, w: width, h: height };
-    let count = 0;
-    let x0 = Infinity, y0 = Infinity, x1 = -1, y1 = -1;
-    for (let y = r.y; y < r.y + r.h; y++) {
-      for (let x = r.x; x < r.x + r.w; x++) {
-        if (!match((y * width + x) * 4)) continue;
-        count++;
-        x0 = Math.min(x0, x); x1 = Math.max(x1, x); y0 = Math.min(y0, y); y1 = Math.max(y1, y);
-      }
-    }
-    return { count, box: count === 0 ? null : { x0, y0, x1, y1 } };
-  }
-  // Alpha is left out: the canvas is opaque, and a screenshot's alpha says nothing of the page.
-  const differs = (a, b) => (i) => a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2];
-  const hasColour = (a, rgb) => (i) => a[i] === rgb[0] && a[i + 1] === rgb[1] && a[i + 2] === rgb[2];
-  return { scan, differs, hasColour };
-}
-const { scan, differs, hasColour } = pixelTools();
-
-// Installed into the page once the canvas is up, as window.quillmereTest.
-function pageSide(tools) {
-  const canvas = document.getElementById('canvas');
-  const context = canvas.getContext('2d');
-  const refs = {};
-  const frame = () => context.getImageData(0, 0, canvas.width, canvas.height).data;
-  const scanFrame = (region, match) => tools.scan(canvas.width, canvas.height, region, match);
-  // The keys the page saw, for a check that failed: was it the keys or the program?
-  const keyEvents = [];
-  for (const type of ['keydown', 'keyup']) {
-    window.addEventListener(type, (e) => keyEvents.push(type.slice(3) + ' ' + e.code + ' ' + JSON.stringify(e.key)), true);
-  }
-  window.quillmereTest = {
-    // The page's focus and the last key events it saw.
-    keys() {
-      return (document.hasFocus() ? 'focused' : 'not focused') + ', last keys: ' + (keyEvents.slice(-6).join(', ') || 'none');
-    },
-    setReference(name, base64) {
-      const text = atob(base64);
-      const bytes = new Uint8ClampedArray(text.length);
-      for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-      refs[name] = bytes;
-    },
-    // How many pixels of the canvas (in `region`, or all of it) differ from the picture; -1 when
-    // the canvas is not the picture's size.
-    differences(name, region) {
-      const now = frame();
-      if (now.length !== refs[name].length) return -1;
-      return scanFrame(region, tools.differs(now, refs[name])).count;
-    },
-    // How many pixels of the region have the colour.
-    count(region, rgb) {
-      const now = frame();
-      return scanFrame(region, tools.hasColour(now, rgb)).count;
-    },
-    // The centre of the box around the pixels of that colour in the region, or null.
-    centre(region, rgb) {
-      const now = frame();
-      const box = scanFrame(region, tools.hasColour(now, rgb)).box;
-      return box && { x: (box.x0 + box.x1) / 2, y: (box.y0 + box.y1) / 2 };
-    },
-    frameBase64() {
-      const now = frame();
-      let text = '';
-      for (let i = 0; i < now.length; i += 0x8000) text += String.fromCharCode.apply(null, now.subarray(i, i + 0x8000));
-      return btoa(text);
-    },
-  };
-}
-
-function writePng(file, rgba, width = WIDTH, height = HEIGHT) {
-  const png = new PNG({ width, height });
-  Buffer.from(rgba).copy(png.data);
-  fs.writeFileSync(file, PNG.sync.write(png));
 }
 
 // --- checks -------------------------------------------------------------------------------------
@@ -178,192 +95,15 @@ class Checks {
   }
 }
 
-// --- reference pictures -------------------------------------------------------------------------
-// The Linux program's headless pictures of given states of one world, kept in `work` as
-// expected-NAME.png (a run starts by clearing those and any mismatch of the run before).
-class References {
-  constructor(screenshotTool, work, world) {
-    this.tool = screenshotTool;
-    this.work = work;
-    this.world = world;
-    this.pictures = new Map(); // name -> RGBA bytes
-    this.mismatches = 0;
-    fs.mkdirSync(work, { recursive: true });
-    for (const file of fs.readdirSync(work)) {
-      if (file.startsWith('mismatch-') || file.startsWith('expected-')) fs.rmSync(path.join(work, file));
-    }
-  }
-
-  // Draws the world with the settings (`paused=1`, `mapScale=0.1` ...) as picture `name`.
-  render(name, ...settings) {
-    const file = path.join(this.work, 'expected-' + name + '.png');
-    execFileSync(this.tool, [file, ...this.world, ...settings], { stdio: ['ignore', 'ignore', 'inherit'] });
-    const png = PNG.sync.read(fs.readFileSync(file));
-    if (png.width !== WIDTH || png.height !== HEIGHT) {
-      throw new Error(file + ' is ' + png.width + ' x ' + png.height);
-    }
-    this.pictures.set(name, png.data);
-    return png.data;
-  }
-
-  get(name) {
-    const picture = this.pictures.get(name);
-    if (!picture) throw new Error('no reference picture ' + name);
-    return picture;
-  }
-
-  // Keeps `rgba` (the canvas, or a screenshot of the page) beside the picture it should have
-  // shown, with the count of differing pixels; says so in a line for a failed check.
-  saveMismatch(name, rgba, region, count, what = 'canvas') {
-    this.mismatches++;
-    const stem = path.join(this.work, 'mismatch-' + this.mismatches + '-' + name);
-    writePng(stem + '-' + what + '.png', rgba);
-    writePng(stem + '-expected.png', this.get(name));
-    const where = (region ? region.w + 'x' + region.h + '+' + region.x + '+' + region.y : 'the whole frame') +
-      ' of the ' + what;
-    fs.writeFileSync(stem + '-differences.txt', count + ' pixels differ in ' + where + '\n');
-    return count + ' pixels of ' + where + ' differ from ' + name + '; see ' + stem + '-{' + what + ',expected}.png';
-  }
-}
-
-// --- the browsers -------------------------------------------------------------------------------
-// Everything that differs between the browsers. Each entry says where Debian installs the
-// browser, how to launch it off the network, and how to send a key by its code.
-
-// Over WebDriver BiDi a key is sent as its WebDriver key value: a character, or one of the
-// private-use values WebDriver gives the special keys. puppeteer's own names give the keypad's
-// digits, the left Shift and the right Shift; these are the ones it names otherwise or not at
-// all ("Enter" is the keypad's U+E007, "Space" it does not know).
-const WEBDRIVER_KEYS = {
-  Enter: '\uE006',
-  Space: ' ',
-  'Numpad4': '\uE01E',
-  'Numpad4:ArrowLeft': '\uE058',
-  'Numpad6:ArrowRight': '\uE05A',
-};
-
-// The DevTools protocol sends any key with its code, key and Windows key code; puppeteer's own
-// table has the keypad's digits only as digits, so the keypad's keys are sent directly.
-const DEVTOOLS_KEYPAD = {
-  'Numpad4': { code: 'Numpad4', key: '4', windowsVirtualKeyCode: 100 },
-  'Numpad4:ArrowLeft': { code: 'Numpad4', key: 'ArrowLeft', windowsVirtualKeyCode: 37 },
-  'Numpad6:ArrowRight': { code: 'Numpad6', key: 'ArrowRight', windowsVirtualKeyCode: 39 },
-};
-
-
-// The address of a port nothing listens on, for the services a browser must not reach.
-const DEAD_ADDRESS = 'http://127.0.0.1:9/';
-
-const BROWSERS = {
-  chromium: {
-    executable: '/usr/bin/chromium',
-    package: 'chromium',
-    // No sandbox: it cannot start as root. The rest keep Chromium off the network, which it would
-    // otherwise reach at start-up: Debian's build has Google's keys, so it asks for accounts
-    // (gaia), components, the network time and autofill data. Anything left goes to the proxy.
-    launchOptions: ({ profile, proxy }) => ({
-      browser: 'chrome',
-      userDataDir: profile,
-      args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-        '--disable-background-networking', '--disable-component-update', '--disable-sync',
-        '--component-updater=url-source=' + DEAD_ADDRESS, '--gaia-url=' + DEAD_ADDRESS,
-        '--disable-features=AutofillServerCommunication,NetworkTimeServiceQuerying',
-        '--proxy-server=' + proxy, '--proxy-bypass-list=<-loopback>;127.0.0.1'],
-    }),
-    async sendKey(page, name, direction) {
-      const keypad = DEVTOOLS_KEYPAD[name];
-      if (!keypad) return page.keyboard[direction](name);
-      if (!page.quillmereKeypad) page.quillmereKeypad = await page.createCDPSession();
-      return page.quillmereKeypad.send('Input.dispatchKeyEvent',
-        { type: direction === 'down' ? 'rawKeyDown' : 'keyUp', location: 3, ...keypad });
-    },
-  },
-  firefox: {
-    executable: '/usr/bin/firefox-esr',
-    package: 'firefox-esr',
-    // puppeteer's own profile already turns off updates, safe browsing, telemetry uploads and the
-    // like; these stop the rest of Firefox's background connections. Any left go to the proxy.
-    launchOptions: ({ profile, proxy }) => {
-      const { hostname, port } = new URL(proxy);
-      return {
-        browser: 'firefox',
-        userDataDir: profile,
-        env: { ...process.env, MOZ_REMOTE_SETTINGS_DEVTOOLS: '1' },
-        extraPrefsFirefox: {
-          'services.settings.server': DEAD_ADDRESS,
-          'network.connectivity-service.enabled': false,
-          'network.captive-portal-service.enabled': false,
-          'captivedetect.canonicalURL': '',
-          'network.trr.mode': 5,
-          'network.dns.disablePrefetch': true,
-          'network.prefetch-next': false,
-          'network.predictor.enabled': false,
-          'dom.push.enabled': false,
-          'dom.push.connection.enabled': false,
-          'toolkit.telemetry.enabled': false,
-          'toolkit.telemetry.server': '',
-          'app.normandy.enabled': false,
-          'app.update.auto': false,
-          'app.update.url': '',
-          'browser.region.network.url': '',
-          'browser.region.update.enabled': false,
-          'browser.search.geoip.url': '',
-          'geo.provider.network.url': '',
-          'extensions.blocklist.enabled': false,
-          'extensions.systemAddon.update.enabled': false,
-          'extensions.systemAddon.update.url': '',
-          'media.gmp-gmpopenh264.enabled': false,
-          'media.gmp-manager.url': '',
-          'security.OCSP.enabled': 0,
-          'security.remote_settings.crlite_filters.enabled': false,
-          'security.remote_settings.intermediates.enabled': false,
-          'messaging-system.rsexperimentloader.enabled': false,
-          'browser.newtabpage.activity-stream.feeds.topsites': false,
-          'browser.topsites.contile.enabled': false,
-          'identity.fxaccounts.enabled': false,
-          'network.proxy.type': 1,
-          'network.proxy.http': hostname,
-          'network.proxy.http_port': Number(port),
-          'network.proxy.ssl': hostname,
-          'network.proxy.ssl_port': Number(port),
-          'network.proxy.no_proxies_on': '127.0.0.1',
-        },
-      };
-    },
-    sendKey: (page, name, direction) => page.keyboard[direction](WEBDRIVER_KEYS[name] || name),
-  },
-};
-
-// A proxy that forwards nothing: it notes every host a browser tries to reach past the page's
-// server (whose address the browsers are told to reach directly) and refuses it.
-function startTrap() {
-  const reached = new Set();
-  const server = http.createServer((request, response) => {
-    reached.add(request.headers.host || request.url);
-    response.writeHead(403);
-    response.end();
-  });
-  server.on('connect', (request, socket) => {
-    reached.add(request.url);
-    socket.end('HTTP/1.1 403 Forbidden\r\n\r\n');
-  });
-  return new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      resolve({ server, reached, url: 'http://127.0.0.1:' + server.address().port });
-    });
-  });
-}
-
 // --- a session: one browser and the page's server -----------------------------------------------
 class Session {
-  // Serves `web` and launches the browser named (a key of BROWSERS) headless, with a fresh
-  // profile that close() removes.
+  // Serves `web` and launches the engine named (a key of ENGINES), with a fresh profile that
+  // close() removes.
   static async start(name, { web }) {
-    const kind = BROWSERS[name];
-    if (!kind) throw new Error('no browser called ' + name + ' (' + Object.keys(BROWSERS).join(', ') + ')');
-    if (!fs.existsSync(kind.executable)) {
-      throw new Error(name + ' is not installed: no ' + kind.executable + ' (apt-get install ' + kind.package + ')');
+    const kind = ENGINES[name];
+    if (!kind) throw new Error('no browser called ' + name + ' (' + Object.keys(ENGINES).join(', ') + ')');
+    if (!fs.existsSync(kind.executable())) {
+      throw new Error(name + ' is not installed: no ' + kind.executable() + ' (apt-get install ' + kind.package + ')');
     }
     const session = new Session();
     session.name = name;
@@ -371,14 +111,15 @@ class Session {
     session.trap = await startTrap();
     ({ server: session.server, url: session.url } = await serve(web));
     session.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmere-' + name + '-'));
-    session.browser = await puppeteer.launch({
-      executablePath: kind.executable,
-      headless: true,
-      // The page's service workers are left alone: one that DevTools is attached to never counts
-      // as idle, and a newer worker would wait for it to the end of the test.
-      targetFilter: (target) => target.type() !== 'service_worker',
-      ...kind.launchOptions({ profile: session.profile, proxy: session.trap.url }),
-    });
+    try {
+      ({ browser: session.browser, stop: session.stop } =
+        await kind.launch({ profile: session.profile, proxy: session.trap.url }));
+    } catch (error) {
+      session.server.close();
+      session.trap.server.close();
+      fs.rmSync(session.profile, { recursive: true, force: true });
+      throw error;
+    }
     session.startTabs = await session.browser.pages();
     return session;
   }
@@ -389,20 +130,29 @@ class Session {
   }
 
   // Opens the page (with `query`, e.g. '?G=200&planets=12') in a new tab of the viewport's size.
-  // `viewport` is puppeteer's: Chromium's touch emulation is its hasTouch and isMobile. Resolves
-  // to a Tab whose pictures are `references`. `url` opens another address than the page's server
-  // (a file:// one, a page in a sub-folder).
-  async open({ url = this.url, query = '', viewport = { width: 1000, height: 700 }, references = null } = {}) {
+  // `viewport` is puppeteer's: a touch screen's (hasTouch, isMobile) where the engine can be one
+  // (Chromium's touch emulation). Resolves to a Tab whose pictures are `references`.
+  async open({ query = '', viewport = { width: 1000, height: 700 }, references = null } = {}) {
+    const tab = await this.blankTab(viewport, references);
+    await tab.page.goto(this.url + query);
+    await tab.focus();
+    return tab;
+  }
+
+  // A new tab with nothing in it yet, in front; the tabs the browser started with go, so that none
+  // can come to the front over it.
+  async blankTab(viewport = { width: 1000, height: 700 }, references = null) {
+    if ((viewport.hasTouch || viewport.isMobile) && !this.kind.touchScreens) {
+      throw new Error(this.name + ' cannot show the page as a touch screen does');
+    }
     // A new tab: headless Firefox never focuses the tab it starts with.
     const page = await this.browser.newPage();
     const tab = new Tab(this, page, references);
     page.on('console', (message) => tab.log.push(message.type() + ': ' + message.text()));
     page.on('pageerror', (error) => tab.log.push('page error: ' + error.message));
-    await page.setViewport({ deviceScaleFactor: 1, ...viewport });
-    // The tabs the browser started with go: none can come to the front over this one.
     for (const other of this.startTabs.splice(0)) await other.close();
-    await page.goto(url + query);
-    await tab.focus();
+    await page.setViewport({ deviceScaleFactor: 1, ...viewport });
+    await page.bringToFront();
     return tab;
   }
 
@@ -416,20 +166,27 @@ class Session {
   }
 
   async close() {
-    await this.browser.close().catch(() => {});
+    if (this.stop) await this.stop().catch(() => {});
     this.server.close();
     this.trap.server.close();
     fs.rmSync(this.profile, { recursive: true, force: true });
   }
 }
 
-// --- a tab: the page, its keys, its mouse and its canvas ----------------------------------------
+// --- a tab: the page, its keys, its mouse, its fingers and its canvas ---------------------------
 class Tab {
   constructor(session, page, references) {
     this.session = session;
     this.page = page;
     this.references = references;
     this.log = []; // the page's console and errors
+    this.fingers = new Map(); // id -> { id, x, y }, the fingers down
+  }
+
+  // What the page's log holds of errors caught in the page: an uncaught exception (a stack
+  // overflow's RangeError among them) or an error printed to the console (the program's abort).
+  errors() {
+    return this.log.filter((line) => line.startsWith('page error: ') || line.startsWith('error: '));
   }
 
   // Brings the tab to the front and waits until its document has the focus: keys go only to a
@@ -595,6 +352,80 @@ class Tab {
   clickUntil(name, x, y) {
     return retry(() => this.shows(name, null, 3), { act: () => this.click(x, y), attempts: 3 });
   }
+
+  // --- fingers ---
+  // The point of the viewport a finger lands on: `where` itself, or the middle of the element the
+  // selector picks, which must be shown.
+  async pointAt(where) {
+    if (typeof where !== 'string') return where;
+    const point = await this.page.evaluate((selector) => {
+      const element = document.querySelector(selector);
+      if (!element || element.offsetParent === null) return null;
+      const r = element.getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    }, where);
+    if (!point) throw new Error('nothing shown for ' + where);
+    return point;
+  }
+
+  // Fingers land together on the places of `wheres`, as { id: where }: id is the finger's
+  // pointerId.
+  async fingersDown(wheres) {
+    const landing = [];
+    for (const [id, where] of Object.entries(wheres)) {
+      const { x, y } = await this.pointAt(where);
+      landing.push({ id: Number(id), x, y });
+    }
+    for (const finger of landing) this.fingers.set(finger.id, finger);
+    await this.session.kind.touch(this.page, 'down', landing, [...this.fingers.values()]);
+  }
+  fingerDown(id, where) {
+    return this.fingersDown({ [id]: where });
+  }
+  // The fingers of `ids` lift together; the others stay.
+  async fingersUp(ids) {
+    const lifted = ids.map((id) => this.fingers.get(id)).filter((f) => f);
+    for (const finger of lifted) this.fingers.delete(finger.id);
+    await this.session.kind.touch(this.page, 'up', lifted, [...this.fingers.values()]);
+  }
+  fingerUp(id) {
+    return this.fingersUp([id]);
+  }
+  // The system takes every finger away (a call comes in, a gesture of its own).
+  async fingersCancelled() {
+    this.fingers.clear();
+    await this.session.kind.touch(this.page, 'cancel', [], []);
+  }
+
+  // A finger on each of `wheres` (fingers 1, 2, ...), landing together, held for `hold` ms and
+  // lifted together, so that no turn sees Enter without Esc.
+  async touch(wheres, hold = 150) {
+    const ids = wheres.map((_, i) => i + 1);
+    await this.fingersDown(Object.fromEntries(wheres.map((where, i) => [ids[i], where])));
+    await sleep(hold);
+    await this.fingersUp(ids);
+    await sleep(300);
+  }
+  // As tap, with fingers: the picture must not show before, and a touch is tried at most three
+  // times.
+  async touchTap(name, wheres, { hold = 150, region = null } = {}) {
+    if ((await this.differences(name, region)) === 0) {
+      return 'the canvas showed ' + name + ' before fingers touched ' + wheres.join(' + ');
+    }
+    return retry(() => this.shows(name, region, 3), { act: () => this.touch(wheres, hold), attempts: 3 });
+  }
+  // As holdUntil, with fingers: held on `wheres` until the canvas shows the picture.
+  async touchHoldUntil(name, wheres, seconds) {
+    const ids = wheres.map((_, i) => i + 1);
+    await this.fingersDown(Object.fromEntries(wheres.map((where, i) => [ids[i], where])));
+    const outcome = await this.shows(name, null, seconds);
+    await this.fingersUp(ids);
+    await sleep(300);
+    return outcome;
+  }
 }
 
-module.exports = { WIDTH, HEIGHT, BROWSERS, Checks, References, Session, Tab, retry, sleep, scan, differs, hasColour };
+module.exports = {
+  WIDTH, HEIGHT, SCREEN: pictures.SCREEN, ENGINES, BROWSERS: ENGINES, Checks, References: pictures.References, Session,
+  Tab, retry, sleep, scan, differs, hasColour: pictures.hasColour,
+};

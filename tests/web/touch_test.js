@@ -6,11 +6,12 @@
 // compared with the Linux program's pictures through the harness, as in browser_test.js.
 //
 // Usage: node touch_test.js WEB-FOLDER SCREENSHOT-TOOL WORK-FOLDER chromium
+// (an engine that can show the page as a touch screen does: engines.js)
 'use strict';
 
 const path = require('path');
 const { PNG } = require('pngjs');
-const { Checks, References, Session, WIDTH, HEIGHT, retry, sleep } = require('./harness.js');
+const { Checks, References, Session, SCREEN, WIDTH, HEIGHT, retry, sleep, scan, differs, hasColour } = require('./harness.js');
 
 const [webDir, screenshotTool, work, browserName] = process.argv.slice(2);
 if (browserName !== 'chromium') {
@@ -21,15 +22,21 @@ if (browserName !== 'chromium') {
 const WORLD = ['G=200', 'planetCount=12'];
 const LINK = '?G=200&planets=12'; // the same world, from the link
 
-const SUN = [255, 255, 85];
-const BLUE = [50, 50, 200]; // the third planet, left of where the menu opens
+const { SUN, BLUE, SCENE, BANNER, STATUS, BLACK_HOLE } = SCREEN; // the third planet is left of where the menu opens
 const ASTEROID = [150, 150, 150];
-const SCENE = { x: 0, y: 0, w: 680, h: 600 }; // left of the minimap
-const BANNER = { x: 10, y: 90, w: 90, h: 14 }; // the pause banner's line
-const STATUS = { x: 10, y: 8, w: 330, h: 18 }; // G, time speed, planet count
 const SPEED_LINE = { x: 440, y: 363, w: 130, h: 20 }; // the selected planet's speed in the menu
 const SPEED_UP = { x: 585, y: 379 }; // the middle of its [+]
-const BLACK_HOLE = { x: 253, y: 427 }; // an odd point away from every body
+
+// The keys the program reads, each of which a player with only fingers needs a control for: the
+// test's own list, so that a control the page leaves out is missed.
+const CONTROL_KEYS = [
+  'ArrowUp', 'ArrowLeft', 'ArrowRight', 'ArrowDown', 'ShiftRight', // time speed and zoom
+  'Escape', 'Enter', 'Space', 'KeyF', 'KeyE', 'KeyQ', // pause, restart, trails, asteroid, menu, manual
+  'KeyW', 'KeyA', 'KeyS', 'KeyD', 'KeyM', // the view
+  'KeyB', 'KeyN', 'KeyX', 'KeyR', // in the menu
+];
+// The selector of the control of a key.
+const control = (code) => '[data-key="' + code + '"]';
 
 const PHONE = { width: 390, height: 844 };
 const TABLET = { width: 1180, height: 820 };
@@ -82,7 +89,6 @@ function touchSide() {
         rendering: getComputedStyle(canvas).imageRendering,
         controls,
         toggle: toggle.hidden ? null : rect(toggle),
-        table: window.quillmereShell.controls.map((c) => c.code),
         asked: !document.getElementById('answer-form').hidden,
       };
     },
@@ -95,41 +101,9 @@ async function play(pictures, query, viewport) {
   if (tab) await tab.page.close();
   tab = await session.play({ query, viewport, references: pictures });
   await tab.page.evaluate(touchSide);
-  tab.touch = await tab.page.createCDPSession();
-  tab.fingers = new Map();
   return tab;
 }
 let session;
-
-// --- fingers -------------------------------------------------------------------------------------
-// Touch points through the DevTools protocol, each finger by its own id. A touchStart carries every
-// finger down; a touchEnd names the fingers lifted, and the others stay.
-async function fingerDown(id, point) {
-  tab.fingers.set(id, { id, x: point.x, y: point.y, radiusX: 1, radiusY: 1, force: 1 });
-  await tab.touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [...tab.fingers.values()] });
-}
-async function fingerUp(id) {
-  const point = tab.fingers.get(id);
-  tab.fingers.delete(id);
-  await tab.touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [point] });
-}
-// The system takes every finger away (a call comes in, a gesture of its own).
-async function fingersCancelled() {
-  tab.fingers.clear();
-  await tab.touch.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
-}
-
-// The middle of the control of `code`, in CSS pixels.
-async function control(code) {
-  const point = await tab.page.evaluate((c) => {
-    const element = document.querySelector('[data-key="' + c + '"]');
-    if (!element || element.offsetParent === null) return null;
-    const r = element.getBoundingClientRect();
-    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
-  }, code);
-  if (!point) throw new Error('no control shown for ' + code);
-  return point;
-}
 
 // The whole point of the viewport where a finger lands on canvas pixel (x, y) (the page's mouse
 // events carry whole CSS pixels), and the pixel it lands on: on a shrunk canvas a CSS pixel spans
@@ -154,38 +128,14 @@ async function onCanvas(x, y) {
   return { point: { x: ax.at, y: ay.at }, pixel: { x: ax.pixel, y: ay.pixel } };
 }
 
-// Holds the controls of `codes` with a finger each for `hold` ms, then lifts them: the fingers
-// land in one event and leave in one, so that no turn sees Enter without Esc.
-async function press(codes, hold = 150) {
-  const points = [];
-  for (let i = 0; i < codes.length; i++) {
-    const { x, y } = await control(codes[i]);
-    points.push({ id: i + 1, x, y, radiusX: 1, radiusY: 1, force: 1 });
-  }
-  await tab.touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points });
-  await sleep(hold);
-  await tab.touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: points });
-  await sleep(300);
-}
-// As the harness's tap, with fingers: the picture must not show before, and a press is tried
-// at most three times (a press can pass unseen between two turns of a busy machine).
-async function tap(name, codes, { hold = 150, region = null } = {}) {
-  if ((await tab.differences(name, region)) === 0) return 'the canvas showed ' + name + ' before ' + codes.join('+');
-  return retry(() => tab.shows(name, region, 3), { act: () => press(codes, hold), attempts: 3 });
-}
-async function holdUntil(name, codes, seconds) {
-  for (let i = 0; i < codes.length; i++) await fingerDown(i + 1, await control(codes[i]));
-  const outcome = await tab.shows(name, null, seconds);
-  for (let i = codes.length - 1; i >= 0; i--) await fingerUp(i + 1);
-  await sleep(300);
-  return outcome;
-}
+// The controls of `codes`, as fingers touch them: landing together, held, lifted together.
+const press = (codes, hold = 150) => tab.touch(codes.map(control), hold);
+const tap = (name, codes, options) => tab.touchTap(name, codes.map(control), options);
+const holdUntil = (name, codes, seconds) => tab.touchHoldUntil(name, codes.map(control), seconds);
 // A finger on the canvas at `point`, lifted after `hold` ms.
 async function touchCanvas(point, hold = 150) {
-  await fingerDown(9, point);
-  await sleep(hold);
-  await fingerUp(9);
-  await sleep(400);
+  await tab.touch([point], hold);
+  await sleep(100);
 }
 // Touches canvas pixel (x, y) until the picture `expected` names for the pixel actually under
 // the finger shows.
@@ -208,8 +158,8 @@ const within = (r, v) => r.x >= 0 && r.y >= 0 && r.x + r.w <= v.w && r.y + r.h <
 
 // What is wrong for the eyes and the fingers, or true: the canvas whole in the viewport at
 // `scale` (null: any, at 4:3), nothing to scroll, and with `controls` one control shown for each
-// entry of the page's table, whole in the viewport, a finger wide, clear of the canvas and on top
-// where a finger lands on it; without, none shown.
+// key the program reads and none else, whole in the viewport, a finger wide, clear of the canvas
+// and on top where a finger lands on it; without, none shown.
 async function judgeLayout(scale, controls) {
   const layout = await tab.page.evaluate(() => window.quillmereTouch.layout());
   const v = layout.viewport;
@@ -223,9 +173,12 @@ async function judgeLayout(scale, controls) {
   if (layout.scroll.w > v.w || layout.scroll.h > v.h) problems.push('the page scrolls: ' + JSON.stringify(layout.scroll));
   const shown = layout.controls.filter((k) => k.visible);
   if (controls) {
-    for (const code of layout.table) {
+    for (const code of CONTROL_KEYS) {
       const found = shown.filter((k) => k.code === code);
       if (found.length !== 1) problems.push(found.length + ' controls shown for ' + code);
+    }
+    for (const k of shown) {
+      if (!CONTROL_KEYS.includes(k.code)) problems.push('a control for ' + k.code + ', a key the program does not read');
     }
     for (const k of shown) {
       if (!within(k.rect, v)) problems.push(k.code + ' is not whole in the viewport');
@@ -286,13 +239,13 @@ async function fingersOnly(where, { lifts }) {
     await check('W held by a finger, then the finger ' + how + ': the view stops' + where, async () => {
       const start = await tab.frame();
       const codes = how.includes('Shift') ? ['ShiftRight', 'KeyW'] : ['KeyW'];
-      for (let i = 0; i < codes.length; i++) await fingerDown(i + 1, await control(codes[i]));
+      for (let i = 0; i < codes.length; i++) await tab.fingerDown(i + 1, control(codes[i]));
       await sleep(400);
       const moved = (await tab.frame()) !== start;
-      if (how === 'cancelled') await fingersCancelled();
-      else await fingerUp(codes.length);
+      if (how === 'cancelled') await tab.fingersCancelled();
+      else await tab.fingerUp(codes.length);
       const stopped = await frameStays();
-      if (tab.fingers.size > 0) await fingerUp(1);
+      if (tab.fingers.size > 0) await tab.fingerUp(1);
       await press(['KeyM']); // the Sun back in the middle for what follows
       if (!moved) return 'the view did not move while W was held';
       return stopped || 'the view kept moving after the finger was ' + how;
