@@ -125,12 +125,14 @@ package: build
 windows:
 	@$(MAKE) --no-print-directory build-windows WINDOWS_PRESET=windows-user
 
-# build/web: index.html, quillmere.js and quillmere.wasm, the font and the licences, for any
-# static web host; and build/quillmere-<version>-web.zip of the same.
+# build/web: index.html, quillmere.js and quillmere.wasm, the font, the manifest, icons and service
+# worker, and the licences, for any static web host; quillmere.html, all of it in one file that
+# opens from disk; and build/quillmere-<version>-web.zip of the same.
 web:
 	@$(MAKE) --no-print-directory build-web WEB_PRESET=web-user TARGETS=quillmere-web-zip
 
-# The page cannot be opened as a file: the browser would not let it fetch the program and the font.
+# index.html cannot be opened as a file: the browser would not let it fetch the program and the
+# font (quillmere.html can).
 WEB_PORT ?= 8000
 web-serve: web
 	@echo "Quillmere in the browser: http://127.0.0.1:$(WEB_PORT)/   (Ctrl+C stops the server)"

@@ -42,7 +42,7 @@ const sha256 = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex'
 // response with the SHA-256 of its body, each load of a document starting a new entry of
 // tab.loads.
 async function visit(session, url, pictures, { served = false } = {}) {
-  const tab = await session.open({ url: 'about:blank', references: pictures });
+  const tab = await session.blankTab(undefined, pictures);
   watch(tab, served);
   await tab.page.goto(url);
   await tab.focus();
@@ -302,9 +302,9 @@ async function main() {
   fs.mkdirSync(host, { recursive: true });
   const session = await Session.start(browserName, { web: host });
   const tabs = [];
-  const open = session.open.bind(session);
-  session.open = async (options) => {
-    const tab = await open(options);
+  const blankTab = session.blankTab.bind(session);
+  session.blankTab = async (...args) => {
+    const tab = await blankTab(...args);
     tabs.push(tab);
     return tab;
   };
