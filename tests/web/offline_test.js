@@ -115,7 +115,13 @@ async function singleFile(session, pictures) {
     () => answered(tab));
   if (started) await plays(tab, where);
 
-  const link = await visit(session, file + LINK, pictures);
+  // One program at a time (a busy machine would hold keys down longer than they were): the first
+  // tab closes once the next is open (closing a browser's last tab may end it).
+  const link = await session.blankTab(undefined, pictures);
+  watch(link, false);
+  await tab.page.close();
+  await link.page.goto(file + LINK);
+  await link.focus();
   await check('a link\'s answers: ' + LINK + ' asks nothing and starts that system' + where, async () => {
     await link.canvasUp(60);
     const asked = await link.page.evaluate(() => !document.getElementById('answer-form').hidden);
@@ -128,7 +134,6 @@ async function singleFile(session, pictures) {
       !url.startsWith(file) && !/^(data|blob|about):/.test(url));
     return outside.length === 0 || 'it asked for ' + [...new Set(outside)].join(', ');
   });
-  for (const t of [tab, link]) await t.page.close();
 }
 
 // --- the served page: installing, updating, offline ------------------------------------------
