@@ -1,5 +1,5 @@
 # The page in QUILLMERE_WEB_OUTPUT_DIR, ready for any static web host: index.html with its
-# scripts, quillmere.js and quillmere.wasm, the font, the manifest and icons that install it, the
+# scripts and icon, quillmere.js and quillmere.wasm, the font, the manifest and icons that install it, the
 # service worker that keeps it for offline use, and the licences; quillmere.html, the same page in
 # one file that opens from disk; and quillmere-<version>-web.zip of all of them beside that folder
 # (target quillmere-web-zip).
@@ -27,7 +27,7 @@ set(_licenses
 # Each file of the page once, relative to the folder. The files the page loads to run, which the
 # service worker keeps: the program's come from its link, the others from a rule each below.
 set(_running index.html ${_scripts} quillmere.js quillmere.wasm ${QUILLMERE_WEB_FONT}
-             manifest.webmanifest ${_icons})
+             quillmere.png manifest.webmanifest ${_icons})
 # And the rest of what the folder and the zip hold.
 set(_shipped ${_running} sw.js quillmere.html)
 
@@ -35,6 +35,8 @@ configure_file(${_web}/index.html ${_out}/index.html @ONLY)
 foreach(_file IN LISTS _scripts _icons ITEMS manifest.webmanifest)
   configure_file(${_web}/${_file} ${_out}/${_file} COPYONLY)
 endforeach()
+# The tab's icon: the desktop icon.
+configure_file(desktop/icons/64x64/quillmere.png ${_out}/quillmere.png COPYONLY)
 add_custom_command(OUTPUT ${_out}/${QUILLMERE_WEB_FONT}
                    COMMAND ${CMAKE_COMMAND} -E copy ${QUILLMERE_WEB_FONT_DIR}/${QUILLMERE_WEB_FONT}
                            ${_out}/${QUILLMERE_WEB_FONT}

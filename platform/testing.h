@@ -1,8 +1,9 @@
 // Seams for tests, benchmarks and the screenshot tool: an off-screen surface, scripted input,
-// a sleep recorder and a recorder of drawing operations. The shipped program uses none.
+// a sleep recorder, a clock and a recorder of drawing operations. The shipped program uses none.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ void useScriptedInput(ScriptedInput* input);  // nullptr returns to the real inp
 
 // While set, Sleep appends its argument here and returns at once.
 void recordSleeps(std::vector<int>* sleeps);
+
+// While set, the layer's clock (which paces presenting to the display's refresh) reads this
+// instead of the system's, and a sleep taken by the recorder moves it on by its length.
+void useTestClock(std::chrono::nanoseconds* clock);
 
 enum class DrawOpKind { ClearDevice, Line, Circle, FillCircle, FillRectangle, OutTextXY };
 

@@ -35,6 +35,12 @@ void backendOpenWindow(int width, int height);
 // area; the rest of a larger window is black.
 void backendPresent(const std::uint32_t* pixels);
 
+// How many times a second the window's display shows a new picture (60 when the system does
+// not say), or 0 where presenting needs no pacing: no window, or a backend that shows frames at
+// the display's refresh itself (the page). The core presents at most that often
+// (core/pacing.cpp).
+double backendRefreshRate();
+
 // Handles every pending window message; a close request ends the process with status 0.
 void backendPumpEvents();
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/frame_texts.h"
+#include "platform/core/pacing.h"
 #include "platform/raster.h"
 #include "platform/testing.h"
 #include "platform/text.h"
@@ -24,6 +26,8 @@ struct GraphicsState {
     bool offscreen = false;  // no window, whatever the backend: setOffscreen
     std::vector<DrawOp>* recorder = nullptr;
     SurfaceBox painted{WIDTH, HEIGHT, -1, -1};
+    bool keepTexts = false;        // keepFrameTexts
+    std::vector<FrameText> texts;  // the frame's, since the last clear
 };
 
 GraphicsState g;
@@ -95,8 +99,10 @@ void resetDrawState() {
 void initgraph(int width, int height, int /*flags*/) {
     requireTextFace(PROGRAM_FACE);
     resetDrawState();
-    if (!g.offscreen && !backendWindowOpen())
+    if (!g.offscreen && !backendWindowOpen()) {
         backendOpenWindow(width, height);
+        startPacing();
+    }
     FlushBatchDraw();
 }
 
@@ -104,12 +110,14 @@ void cleardevice() {
     record(DrawOpKind::ClearDevice, {});
     rasterFill(canvas(), 0);  // the background stays black
     g.painted = SurfaceBox{WIDTH, HEIGHT, -1, -1};
+    g.texts.clear();
 }
 
 void cleardeviceFrom(const std::uint32_t* image) {
     record(DrawOpKind::ClearDevice, {});
     std::copy(image, image + g.pixels.size(), g.pixels.begin());
     g.painted = SurfaceBox{WIDTH, HEIGHT, -1, -1};
+    g.texts.clear();
 }
 
 SurfaceBox paintedSinceClear() {
@@ -189,6 +197,17 @@ void outtextxy(double x, double y, const char* text) {
     const RenderedText box = renderText(g.draw.textFace, g.draw.textHeight, g.draw.textColor, text);
     rasterBitmap(canvas(), px, py, box.pixels, box.width, box.height);
     markPainted(px, py, std::int64_t{px} + box.width - 1, std::int64_t{py} + box.height - 1);
+    if (g.keepTexts)
+        g.texts.push_back({px, py, box.width, box.height, g.draw.textColor, text});
+}
+
+void keepFrameTexts(bool keep) {
+    g.keepTexts = keep;
+    g.texts.clear();
+}
+
+const std::vector<FrameText>& frameTexts() {
+    return g.texts;
 }
 
 int textwidth(const char* text) {
@@ -208,7 +227,7 @@ void FlushBatchDraw() {
     if (!backendWindowOpen())
         return;
     backendPumpEvents();
-    backendPresent(g.pixels.data());
+    presentPaced(g.pixels.data());
 }
 
 const DrawState& drawState() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/pacing.h"
 #include "platform/testing.h"
 
 namespace {
@@ -54,9 +55,10 @@ POINT getCursorClientPos() {
 void Sleep(int ms) {
     if (in.sleeps != nullptr) {
         in.sleeps->push_back(ms);
+        sleptRecorded(ms);
         return;
     }
     // Through the backend with or without a window: in the browser only the backend can sleep
     // (a sleep there hands the page back to the browser until it ends).
-    backendSleep(ms);
+    sleepPaced(ms);
 }

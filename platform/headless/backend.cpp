@@ -14,6 +14,10 @@ void backendOpenWindow(int /*width*/, int /*height*/) {}
 
 void backendPresent(const std::uint32_t* /*pixels*/) {}
 
+double backendRefreshRate() {
+    return 0;
+}
+
 void backendPumpEvents() {}
 
 bool backendKeyDown(int /*vk*/) {

@@ -67,7 +67,21 @@ bool isKeypadArrow(Slot s) {
     return s >= KEYPAD_LEFT && s <= KEYPAD_DOWN;
 }
 
+constexpr std::array<int, LETTER_A> VK_OF_NAMED = {
+    VK_RETURN, VK_RETURN, VK_ESCAPE, VK_SPACE, VK_LEFT, VK_UP,     VK_RIGHT,
+    VK_DOWN,   VK_LEFT,   VK_UP,     VK_RIGHT, VK_DOWN, VK_RSHIFT,
+};
+
 }  // namespace
+
+int virtualKeyOf(std::string_view code) {
+    const std::optional<Slot> slot = slotOf(code);
+    if (!slot)
+        return 0;
+    if (*slot >= LETTER_A)
+        return 'A' + (*slot - LETTER_A);
+    return VK_OF_NAMED[*slot];
+}
 
 bool PageKeys::press(std::string_view code, std::string_view key) {
     const std::optional<Slot> slot = slotOf(code);

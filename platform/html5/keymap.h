@@ -6,6 +6,10 @@
 #include <bitset>
 #include <string_view>
 
+// The virtual-key code the program reads for the physical key `code` (KeyboardEvent.code), or 0
+// when it reads none; the keypad's arrows count as the arrows.
+int virtualKeyOf(std::string_view code);
+
 // The keys and buttons down in the page, fed by its events and read by virtual-key code.
 class PageKeys {
    public:

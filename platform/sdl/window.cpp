@@ -29,7 +29,11 @@ struct WindowState {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    double refreshRate = 0;  // of the display the window opened on, in Hz
 };
+
+// When the display does not say how often it refreshes.
+constexpr double USUAL_REFRESH_RATE = 60;
 
 WindowState w;
 
@@ -206,6 +210,16 @@ void backendOpenWindow(int width, int height) {
     describeFrame(w.window);
     SDL_ShowWindow(w.window);
     bringToFront(w.window);
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(w.window);
+    w.refreshRate =
+        display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
+            ? mode.refresh_rate
+            : USUAL_REFRESH_RATE;
+}
+
+double backendRefreshRate() {
+    return w.refreshRate;
 }
 
 void backendPresent(const std::uint32_t* pixels) {

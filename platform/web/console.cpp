@@ -32,9 +32,10 @@ EM_JS(void, setPageTitle, (const char* title), {
 EM_JS(void, appendToDialogue, (const char* text),
       { document.getElementById("console").append(UTF8ToString(text)); });
 
-// Waits for the next line entered in the answer field and echoes it after the question, as a
-// terminal shows what was typed. The line comes back in memory of malloc's, for the caller to
-// free.
+// Waits for the next line entered in the answer field (Enter, or the field's button) and echoes
+// it after the question, as a terminal shows what was typed; an input method's full-width
+// digits, signs and points come as their ASCII forms. The line comes back in memory of malloc's,
+// for the caller to free.
 EM_ASYNC_JS(char*, nextAnswerLine, (), {
     const form = document.getElementById("answer-form");
     const field = document.getElementById("answer");
@@ -44,7 +45,9 @@ EM_ASYNC_JS(char*, nextAnswerLine, (), {
         form.addEventListener("submit",
                               function(event) {
                                   event.preventDefault();
-                                  resolve(field.value);
+                                  resolve(window.quillmereShell
+                                              ? window.quillmereShell.asciiNumber(field.value)
+                                              : field.value);
                               },
                               {once : true});
     });

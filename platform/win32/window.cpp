@@ -30,8 +30,12 @@ const wchar_t* const WINDOW_CLASS = L"QuillmereWindow";
 // The icon in the program's resources.
 constexpr int ICON_RESOURCE = 1;
 
+// When the display does not say how often it refreshes.
+constexpr double USUAL_REFRESH_RATE = 60;
+
 struct WindowState {
     std::atomic<HWND> window{nullptr};
+    double refreshRate = 0;  // of the screen, in Hz
     // The frame presented last, for repainting the window when Windows asks for it.
     std::mutex frameLock;
     std::vector<std::uint32_t> frame = std::vector<std::uint32_t>(WIDTH * HEIGHT, 0);
@@ -213,7 +217,17 @@ void backendOpenWindow(int width, int height) {
     if (o.window == nullptr)
         fatalError("cannot open the window (error %lu)", static_cast<unsigned long>(o.error));
     w.thread.detach();
+    // 0 and 1 stand for the display's own default rate, which the system does not name.
+    HDC screen = GetDC(nullptr);
+    const int hz = screen != nullptr ? GetDeviceCaps(screen, VREFRESH) : 0;
+    if (screen != nullptr)
+        ReleaseDC(nullptr, screen);
+    w.refreshRate = hz > 1 ? hz : USUAL_REFRESH_RATE;
     w.window.store(o.window, std::memory_order_release);
+}
+
+double backendRefreshRate() {
+    return w.refreshRate;
 }
 
 void backendPresent(const std::uint32_t* pixels) {

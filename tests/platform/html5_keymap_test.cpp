@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/html5/keymap.h"
@@ -122,6 +123,27 @@ TEST(WebKeymapTest, LosingFocusReleasesEverything) {
     // Pressed again, a key counts again.
     keys.press("KeyF", "f");
     EXPECT_EQ(codesDown(keys), std::vector<int>{'F'});
+}
+
+// A finger's control names its key by KeyboardEvent.code; the program tests the code's key.
+TEST(WebKeymapTest, AControlsCodeIsTheVirtualKeyTheProgramTests) {
+    const std::pair<const char*, int> cases[] = {
+        {"Enter", VK_RETURN},
+        {"NumpadEnter", VK_RETURN},
+        {"Escape", VK_ESCAPE},
+        {"Space", VK_SPACE},
+        {"ArrowLeft", VK_LEFT},
+        {"Numpad8", VK_UP},
+        {"ArrowRight", VK_RIGHT},
+        {"ArrowDown", VK_DOWN},
+        {"ShiftRight", VK_RSHIFT},
+        {"KeyA", 'A'},
+        {"KeyZ", 'Z'},
+        {"ShiftLeft", 0},
+        {"Digit1", 0},
+        {"Key", 0},
+    };
+    for (const auto& [code, vk] : cases) EXPECT_EQ(virtualKeyOf(code), vk) << code;
 }
 
 }  // namespace

@@ -47,12 +47,15 @@ const DEVTOOLS_KEYPAD = {
 // Chromium: touch points through the DevTools protocol. A touchStart carries every finger down; a
 // touchEnd names the fingers lifted, and the others stay.
 async function devtoolsTouch(page, type, fingers, down) {
-  if (!page.quillmereTouch) page.quillmereTouch = await page.createCDPSession();
+  // One session for every touch of the page, made once even when a lift is sent before the
+  // first touch's start has gone out: the two then keep their order.
+  if (!page.quillmereTouch) page.quillmereTouch = page.createCDPSession();
+  const session = await page.quillmereTouch;
   const point = (f) => ({ id: f.id, x: f.x, y: f.y, radiusX: 1, radiusY: 1, force: 1 });
   const event = type === 'down' ? { type: 'touchStart', touchPoints: down.map(point) }
     : type === 'up' ? { type: 'touchEnd', touchPoints: fingers.map(point) }
       : { type: 'touchCancel', touchPoints: [] };
-  await page.quillmereTouch.send('Input.dispatchTouchEvent', event);
+  await session.send('Input.dispatchTouchEvent', event);
 }
 
 // Elsewhere: the pointer events fingers make, dispatched in the page (in one task, so that the
