@@ -54,7 +54,9 @@ async function keepSet() {
   const cache = await caches.open(CACHE);
   try {
     for (const { file, bytes } of files) {
-      const headers = { 'Content-Type': typeOf(file), 'Content-Length': String(bytes.byteLength) };
+      // Server-Timing tells a page which set it came from (index.html checks it).
+      const headers = { 'Content-Type': typeOf(file), 'Content-Length': String(bytes.byteLength),
+        'Server-Timing': 'quillmere;desc="' + BUILD.name + '"' };
       await cache.put(urlOf(file), new Response(bytes, { headers }));
     }
   } catch (error) {
@@ -82,6 +84,11 @@ self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || !request.url.startsWith(SCOPE)) return;
   let file = decodeURIComponent(new URL(request.url).pathname.slice(new URL(SCOPE).pathname.length));
+  // Which set this worker serves, for a page to compare with the set it came from.
+  if (file === 'quillmere-set') {
+    event.respondWith(new Response(BUILD.name, { headers: { 'Content-Type': 'text/plain' } }));
+    return;
+  }
   if (file === '' && request.mode === 'navigate') file = 'index.html';
   if (!Object.prototype.hasOwnProperty.call(BUILD.files, file)) return;
   event.respondWith((async () => {

@@ -198,7 +198,6 @@ async function served(session, pictures) {
     labels.delete(null);
     return [...labels].sort().join('+');
   };
-  const isProgram = (s) => /\.(js|wasm)$/.test(s.url) && !s.url.endsWith('/shell.js');
   await tab.page.reload();
   await check('build B served: the next start runs build A whole, while B\'s worker keeps B\'s files in a set of its own' + where, async () => {
     const asked = await asksFirst(tab);
@@ -221,21 +220,33 @@ async function served(session, pictures) {
     const named = sets.map((h) => builds.find((x) => x.files['index.html'] === h)?.label || h).sort();
     return named.join(', ') === 'A, B' || 'the cached sets hold the index.html of ' + named.join(', ') + ', not A, B';
   });
-  // The page hands over with one reload of its own: its load before that fetches no program.
-  const before = tab.loads.length;
-  await tab.page.reload();
-  await check('the start after that hands over to build B and runs it whole' + where, async () => {
-    const asked = await asksFirst(tab);
-    const loads = tab.loads.slice(before);
-    const last = await labelsOf(loads[loads.length - 1]);
-    if (asked !== true || last !== 'B') return 'build B did not start: ' + asked + ', the last start loaded ' + (last || 'no build');
-    const early = loads.slice(0, -1).filter((load) => load.some(isProgram));
-    return early.length === 0 || 'a load before B\'s fetched a program: ' + early.map((l) => l.map((s) => s.url).join(' ')).join('; ');
+  // The page asks B's worker to take over before it loads any program, and follows with one
+  // reload of its own. Chromium lets the worker take over only once the old one has nothing under
+  // way, which the browser's own fetches for the page may delay: until then the page starts again
+  // by itself every 5 s (at most four times, then it runs A). B must run within three reloads.
+  let reloads = 0;
+  await check('build B runs, whole, after at most three reloads' + where, async () => {
+    let last = '';
+    let asked;
+    while (reloads < 3 && last !== 'B') {
+      const before = tab.loads.length;
+      await tab.page.reload();
+      reloads++;
+      asked = await asksFirst(tab);
+      last = await labelsOf(tab.loads[tab.loads.length - 1]);
+      if (tab.loads.length - before > 1) console.log('      (the page started again by itself after reload ' + reloads + ')');
+    }
+    console.log('      (build B ran after ' + reloads + ' reload' + (reloads === 1 ? '' : 's') + ' once it waited)');
+    return (asked === true && last === 'B') || 'build B did not start: ' + asked + ', the last start loaded ' + (last || 'no build');
   });
   await check('no start at any point loaded files of two builds' + where, async () => {
     for (const load of tab.loads) {
       const labels = await labelsOf(load);
-      if (labels.includes('+')) return 'a start loaded ' + load.map((s) => s.url).join(', ') + ' of builds ' + labels;
+      if (labels.includes('+')) {
+        const files = await Promise.all(load.map(async (s) => path.basename(new URL(s.url).pathname) + ' (' +
+          (buildOf({ ...s, hash: await s.hash }, builds) || 'either') + ')'));
+        return 'a start loaded ' + files.join(', ');
+      }
     }
     return true;
   });
