@@ -68,6 +68,10 @@
     const div = line(row.filter((t) => t.text !== '[+]' && t.text !== '[-]'));
     div.classList.add('with-buttons');
     const name = row[0].text.split(':')[0].trim();
+    // The two buttons stay together, beside the words or under them in a narrow sheet.
+    const pair = document.createElement('span');
+    pair.className = 'buttons';
+    div.append(pair);
     for (const t of row.filter((t) => t.text === '[+]' || t.text === '[-]')) {
       const button = document.createElement('button');
       button.type = 'button';
@@ -77,7 +81,7 @@
       button.setAttribute('aria-label', name + ' ' + t.text);
       button.dataset.canvasX = t.x + Math.floor(t.width / 2);
       button.dataset.canvasY = t.y + Math.floor(t.height / 2);
-      div.append(button);
+      pair.append(button);
     }
     return div;
   }

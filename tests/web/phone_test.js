@@ -50,13 +50,15 @@ function onScreen() {
       menu: texts.some((t) => t.height === 18),
       manual: texts.some((t) => t.height === 22),
       speed: speed ? +speed[1] : null,
+      blackHoles: (find(/^黑洞: (\d+) \/ 100$/) || [0, null])[1],
     };
   });
 }
-// Waits until `turns` more turns have been presented (what a tap does shows by then).
+// Waits until `turns` more turns have been drawn and the canvas shows the last of them (what a
+// tap does shows by then).
 async function turnsPass(turns) {
   const start = await tab.page.evaluate(() => Module.quillmereTurns);
-  await retry(async () => (await tab.page.evaluate(() => Module.quillmereTurns)) >= start + turns, { seconds: 20, pause: 20 });
+  await retry(async () => (await tab.page.evaluate(() => Module.quillmereFrame.turn)) >= start + turns, { seconds: 20, pause: 20 });
 }
 
 // --- fingers ----------------------------------------------------------------------------------
@@ -108,7 +110,7 @@ async function quickTaps(times) {
       for (let i = 0; i < times; i++) {
         const before = await onScreen();
         await tapControl(`[data-key="${code}"]`, hold);
-        await turnsPass(6); // the key's 200 ms and a few turns more: a second action would show
+        await turnsPass(5); // the key's 200 ms and a few turns more: a second action would show
         if (acted(before, await onScreen())) once++;
         else missed.push(code + ' ' + hold + ' ms');
       }
@@ -118,6 +120,10 @@ async function quickTaps(times) {
   for (const hold of HOLDS) {
     for (let i = 0; i < times; i++) {
       const d = await centreOf('[data-key="KeyD"]');
+      if (!d || typeof d === 'string') { // a tap that went astray left a panel over it
+        missed.push('KeyM (D out of reach)');
+        continue;
+      }
       await fingerDown(d);
       await turnsPass(3);
       await fingerUp();
@@ -173,7 +179,7 @@ async function plusTaps(where, times) {
   for (let i = 0; i < times; i++) {
     const before = (await onScreen()).speed;
     await tapAt(typeof where === 'function' ? await where() : where, 60);
-    await turnsPass(8);
+    await turnsPass(6);
     const after = (await onScreen()).speed;
     seen.push(after);
     // Shown with two decimals: one step is 1.05 times the speed, two steps 1.1025 times.
@@ -321,14 +327,39 @@ async function main() {
     });
 
     // --- the switch, by finger -------------------------------------------------------------------
-    await check('the switch hides the controls and shows them again, by finger', async () => {
+    await check('the switch hides the controls, releasing a held ↑, and shows them again, by finger', async () => {
+      await tab.fingerDown(2, await centreOf('[data-key="ArrowUp"]'));
+      await turnsPass(3);
       await tapControl('#controls-toggle', 60);
       await sleep(200);
       const hidden = await tab.page.evaluate(() => [...document.querySelectorAll('[data-key]')].every((e) => e.offsetParent === null));
+      const speed = (await onScreen()).timeSpeed;
+      await turnsPass(10);
+      const later = (await onScreen()).timeSpeed;
+      await tab.fingerUp(2);
+      if (later !== speed) return `↑ still held: the time speed went from ${speed}x to ${later}x`;
       await tapControl('#controls-toggle', 60);
       await sleep(200);
       const shown = await tab.page.evaluate(() => [...document.querySelectorAll('[data-key]')].every((e) => e.offsetParent !== null));
       return (hidden && shown) || `hidden ${hidden}, shown again ${shown}`;
+    });
+
+    // --- a finger on the canvas while the phone turns ---------------------------------------------
+    await check('a finger held on the canvas is released when the phone turns', async () => {
+      await tapControl('[data-key="KeyE"]', 60);
+      await turnsPass(6);
+      await tapControl('[data-key="KeyB"]', 60); // the left button now places black holes
+      await turnsPass(6);
+      await fingerDown(await overCanvas(200, 450));
+      const placing = await retry(async () => +(await onScreen()).blackHoles >= 2, { seconds: 20, pause: 100 });
+      await tab.page.setViewport(phone({ width: SE.height, height: SE.width }));
+      await sleep(1000);
+      const turned = +(await onScreen()).blackHoles;
+      await sleep(1500);
+      const later = +(await onScreen()).blackHoles;
+      await fingerUp();
+      if (placing !== true) return 'a finger held on the canvas placed no black holes';
+      return later === turned || `${later - turned} black holes placed after the turn, by a finger no longer over its point`;
     });
 
     // --- loading on a slow network ---------------------------------------------------------------
