@@ -127,12 +127,14 @@ package: build
 windows:
 	@$(MAKE) --no-print-directory build-windows WINDOWS_PRESET=windows-user
 
-# build/web: index.html, quillmere.js and quillmere.wasm, the font and the licences, for any
-# static web host; and build/quillmere-<version>-web.zip of the same.
+# build/web: index.html, quillmere.js and quillmere.wasm, the font, the manifest, icons and service
+# worker, and the licences, for any static web host; quillmere.html, all of it in one file that
+# opens from disk; and build/quillmere-<version>-web.zip of the same.
 web:
 	@$(MAKE) --no-print-directory build-web WEB_PRESET=web-user TARGETS=quillmere-web-zip
 
-# The page cannot be opened as a file: the browser would not let it fetch the program and the font.
+# index.html cannot be opened as a file: the browser would not let it fetch the program and the
+# font (quillmere.html can).
 WEB_PORT ?= 8000
 web-serve: web
 	@echo "Quillmere in the browser: http://127.0.0.1:$(WEB_PORT)/   (Ctrl+C stops the server)"
@@ -160,16 +162,23 @@ screenshot: build-release
 	build/release/quillmere-screenshot docs/screenshot.png
 
 # The Sun, enlarged, and four planets on their first arcs, cut out of the program's own drawing
-# and scaled down.
+# and scaled down: the desktop's icons, and the installed page's (platform/web/icons). The
+# maskable one keeps the drawing within the middle 80 %, which every mask shape leaves whole.
 ICON_SIZES = 48 64 128 256
+WEB_ICON_SIZES = 192 512
+ICON_CROP = convert build/icon.png -crop 512x512+0+88 +repage -filter Box
 icons: build-release
 	build/release/quillmere-screenshot build/icon.png sunRadius=12 mapScale=0.25 \
 	    viewOffsetX=-144 viewOffsetY=44 frames=150
 	for size in $(ICON_SIZES); do \
 	    mkdir -p desktop/icons/$${size}x$${size}; \
-	    convert build/icon.png -crop 512x512+0+88 +repage -filter Box -resize $${size}x$${size} \
-	        -strip desktop/icons/$${size}x$${size}/quillmere.png; \
+	    $(ICON_CROP) -resize $${size}x$${size} -strip desktop/icons/$${size}x$${size}/quillmere.png; \
 	done
+	for size in $(WEB_ICON_SIZES); do \
+	    $(ICON_CROP) -resize $${size}x$${size} -strip platform/web/icons/quillmere-$${size}.png; \
+	done
+	$(ICON_CROP) -resize 410x410 -background black -gravity center -extent 512x512 -strip \
+	    platform/web/icons/quillmere-maskable-512.png
 
 clean:
 	rm -rf build

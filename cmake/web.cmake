@@ -53,6 +53,13 @@ set(QUILLMERE_WEB_PROGRAM_LINK_OPTIONS
     "-sEXPORTED_RUNTIME_METHODS=[FS,addRunDependency,removeRunDependency]"
     "-sEXPORTED_FUNCTIONS=[_main,_malloc]")
 
+# The program of the single file, quillmere.html (cmake/web-page.cmake): its WebAssembly inside
+# its script as base64, instantiated from those bytes, and the font built into its file system
+# where the page would have put it, since a page opened from disk may fetch nothing beside it.
+set(QUILLMERE_WEB_SINGLE_FILE_LINK_OPTIONS
+    -sSINGLE_FILE=1
+    "SHELL:--embed-file ${QUILLMERE_WEB_FONT_DIR}/${QUILLMERE_WEB_FONT}@/fonts/${QUILLMERE_WEB_FONT}")
+
 # The tests run under node (ctest runs them through CMAKE_CROSSCOMPILING_EMULATOR); the runtime
 # exits when main returns, so a failed test gives node a failing status. The font is built into
 # them where the page would have put it.

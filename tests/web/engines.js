@@ -107,6 +107,9 @@ const ENGINES = {
       const browser = await puppeteer.launch({
         executablePath: executable,
         headless: true,
+        // The page's service workers are left alone: one that DevTools is attached to never
+        // counts as idle, and a newer worker would wait for it to the end of the test.
+        targetFilter: (target) => target.type() !== 'service_worker',
         browser: 'chrome',
         userDataDir: profile,
         args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',

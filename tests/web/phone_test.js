@@ -369,6 +369,9 @@ async function main() {
       const { page } = await session.blankTab(phone(SE));
       const cdp = await page.createCDPSession();
       await cdp.send('Network.enable');
+      // A first visit's loading: past the service worker, which the earlier tabs left holding
+      // every file.
+      await cdp.send('Network.setBypassServiceWorker', { bypass: true });
       await cdp.send('Network.emulateNetworkConditions', {
         offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8,
       });
