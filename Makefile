@@ -71,7 +71,8 @@ $(eval $(call stage,fuzz,fuzz,quillmere-answers-fuzzer quillmere-turns-fuzzer))
 # more, so only a failure that happens twice fails the stage.
 WINDOWS_PRESET ?= windows
 $(eval $(call stage,windows,$$(WINDOWS_PRESET),,windows-deps))
-# The browser build with Emscripten, its unit tests under node and the page in headless Chromium.
+# The browser build with Emscripten, its unit tests under node and the page in Chromium, Firefox
+# and WebKit.
 WEB_PRESET ?= web
 $(eval $(call stage,web,$$(WEB_PRESET),,web-deps))
 

@@ -254,8 +254,8 @@ void startFullTrail() {
         watched = i;
     }
     Planet& p = planets[watched];
-    p.trailX.reserve(MAX_TRAIL + 1);
-    p.trailY.reserve(MAX_TRAIL + 1);
+    p.trailX.reserve(MAX_TRAIL);
+    p.trailY.reserve(MAX_TRAIL);
     p.trailX.assign(MAX_TRAIL - 1000, p.x);
     p.trailY.assign(MAX_TRAIL - 1000, p.y);
     watchedSize = p.trailX.size();

@@ -26,8 +26,8 @@ class TrailBudgetTest : public WorldTest {
 // A budget that holds full trails: a trail grown from nothing keeps every point up to MAX_TRAIL
 // and then drops its oldest million, as without a budget.
 TEST_F(TrailBudgetTest, WhereFullTrailsFitEveryPointUpToMaxTrailIsKept) {
-    setTrailBudget(budgetFor(MAX_TRAIL + 1));
-    ASSERT_EQ(trailPointLimit(), static_cast<std::size_t>(MAX_TRAIL) + 1);
+    setTrailBudget(budgetFor(MAX_TRAIL));
+    ASSERT_EQ(trailPointLimit(), static_cast<std::size_t>(MAX_TRAIL));
     planets = {makeBody(0, 0)};
     Planet& p = planets[0];
     for (int k = 0; k < MAX_TRAIL; k++) {
