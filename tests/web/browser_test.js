@@ -87,11 +87,7 @@ async function main() {
   } finally {
     await session.close();
   }
-  for (const tab of tabs) {
-    if (checks.failures > 0 && tab.log.length > 0) console.log('the page\'s console:\n  ' + tab.log.join('\n  '));
-  }
-  console.log(checks.passes + ' passed, ' + checks.failures + ' failed');
-  return checks.failures === 0;
+  return tabs;
 }
 
 async function run(session, tab, pictures) {

@@ -82,11 +82,20 @@ class Checks {
     return outcome === true;
   }
 
-  // Runs a test script's `main` (resolving to whether every check passed) and ends the process
-  // with its outcome; an error that escapes `main` counts as one more failure.
+  // Runs a test script's `main` and ends the process with its outcome: on a failure the consoles
+  // of the tabs `main` resolves to (any of them may be null), then the count of checks. An error
+  // that escapes `main` counts as one more failure.
   exitWith(main) {
     main().then(
-      (ok) => process.exit(ok ? 0 : 1),
+      (tabs) => {
+        if (this.failures > 0) {
+          for (const tab of [].concat(tabs || [])) {
+            if (tab && tab.log.length > 0) console.log('the page\'s console:\n  ' + tab.log.join('\n  '));
+          }
+        }
+        console.log(this.passes + ' passed, ' + this.failures + ' failed');
+        process.exit(this.failures === 0 ? 0 : 1);
+      },
       (error) => {
         console.log('FAIL: ' + (error && error.stack ? error.stack : error));
         console.log(this.passes + ' passed, ' + (this.failures + 1) + ' failed');

@@ -334,11 +334,7 @@ async function main() {
   } finally {
     await session.close();
   }
-  if (checks.failures > 0) {
-    for (const tab of tabs) if (tab.log.length > 0) console.log('a page\'s console:\n  ' + tab.log.join('\n  '));
-  }
-  console.log(checks.passes + ' passed, ' + checks.failures + ' failed');
-  return checks.failures === 0;
+  return tabs;
 }
 
 checks.exitWith(main);

@@ -410,9 +410,7 @@ async function main() {
   } finally {
     await session.close();
   }
-  if (checks.failures > 0 && tab && tab.log.length > 0) console.log('the page\'s console:\n  ' + tab.log.join('\n  '));
-  console.log(checks.passes + ' passed, ' + checks.failures + ' failed');
-  return checks.failures === 0;
+  return tab;
 }
 
 checks.exitWith(main);
