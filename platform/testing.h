@@ -30,6 +30,9 @@ void recordSleeps(std::vector<int>* sleeps);
 // instead of the system's, and a sleep taken by the recorder moves it on by its length.
 void useTestClock(std::chrono::nanoseconds* clock);
 
+// While the test clock is set, each present moves it on by `cost`, as a slow screen would.
+void setTestPresentCost(std::chrono::nanoseconds cost);
+
 enum class DrawOpKind { ClearDevice, Line, Circle, FillCircle, FillRectangle, OutTextXY };
 
 // One primitive call with its truncated arguments and the drawing state it ran with.

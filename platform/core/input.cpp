@@ -53,12 +53,9 @@ POINT getCursorClientPos() {
 }
 
 void Sleep(int ms) {
-    if (in.sleeps != nullptr) {
+    if (in.sleeps != nullptr)
         in.sleeps->push_back(ms);
-        sleptRecorded(ms);
-        return;
-    }
     // Through the backend with or without a window: in the browser only the backend can sleep
     // (a sleep there hands the page back to the browser until it ends).
-    sleepPaced(ms);
+    sleepPaced(ms, in.sleeps != nullptr);
 }

@@ -3,11 +3,16 @@
 // anyway: a frame presented less than a refresh after the one shown last is kept instead, and
 // replaced by any newer one. The kept frame is a copy, because the program may sleep halfway
 // through drawing the next one, and a sleep shows the kept frame once it is due.
+//
+// The time a copy to the screen takes counts toward the sleep that follows it, as a browser's
+// page is shown while the page's timer runs: a turn takes its drawing and its sleep, however
+// slow the screen, as long as presenting takes less than the sleep.
 #include "platform/core/pacing.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/core/backend.h"
@@ -23,7 +28,9 @@ struct PacingState {
     bool waiting = false;
     bool shownOnce = false;
     Nanoseconds lastShown{0};
+    Nanoseconds presenting{0};         // spent presenting since the last sleep
     Nanoseconds* testClock = nullptr;  // useTestClock
+    Nanoseconds testPresentCost{0};    // how far a present moves the test clock
 };
 
 PacingState pace;
@@ -52,8 +59,26 @@ Nanoseconds untilDue(Nanoseconds t) {
 
 void show(const std::uint32_t* pixels, Nanoseconds t) {
     backendPresent(pixels);
+    if (pace.testClock != nullptr)
+        *pace.testClock += pace.testPresentCost;
+    pace.presenting += now() - t;
     pace.lastShown = t;
     pace.shownOnce = true;
+}
+
+// A sleep of `ms` through the backend, or for a recorded sleep only the test clock moving on.
+void pause(int ms, bool recorded) {
+    if (!recorded)
+        backendSleep(ms);
+    else if (pace.testClock != nullptr)
+        *pace.testClock += std::chrono::milliseconds(ms);
+}
+
+// Sleeps until `deadline`, to the nearest millisecond.
+void sleepUntil(Nanoseconds deadline, bool recorded) {
+    const auto left = std::chrono::round<std::chrono::milliseconds>(deadline - now()).count();
+    if (left > 0)
+        pause(static_cast<int>(left), recorded);
 }
 
 void showKept() {
@@ -65,6 +90,10 @@ void showKept() {
 
 void useTestClock(std::chrono::nanoseconds* clock) {
     pace.testClock = clock;
+}
+
+void setTestPresentCost(std::chrono::nanoseconds cost) {
+    pace.testPresentCost = cost;
 }
 
 void startPacing() {
@@ -84,27 +113,25 @@ void presentPaced(const std::uint32_t* pixels) {
     pace.waiting = true;
 }
 
-void sleepPaced(int ms) {
-    const int asked = ms;
-    if (pace.waiting && backendWindowOpen()) {
-        // Sleep until the kept frame is due, show it, and sleep the rest; a sleep that ends
-        // before then leaves it to the next present.
-        const auto due = std::chrono::ceil<std::chrono::milliseconds>(untilDue(now())).count();
-        if (due <= ms) {
-            const int first = static_cast<int>(std::max<long long>(due, 0));
-            if (first > 0)
-                backendSleep(first);
+void sleepPaced(int ms, bool recorded) {
+    if (refreshInterval() == Nanoseconds{0} || !backendWindowOpen()) {
+        pause(ms, recorded);  // a sleep of 0 too: in the browser it hands the page back
+        return;
+    }
+    // The sleep ends `ms` after the last present began, or after now if none came since the
+    // last sleep.
+    const Nanoseconds deadline =
+        now() + std::chrono::milliseconds(ms) - std::exchange(pace.presenting, Nanoseconds{0});
+    if (pace.waiting) {
+        // Sleep until the kept frame is due and show it; a sleep that ends before then leaves
+        // it to the next present.
+        const Nanoseconds due = now() + std::max(untilDue(now()), Nanoseconds{0});
+        if (due <= deadline) {
+            // Not before it is due: the rest of the millisecond is slept too.
+            sleepUntil(due + std::chrono::microseconds(500), recorded);
             showKept();
-            ms -= first;
         }
     }
-    if (ms > 0 || ms == asked)  // a sleep of 0 still hands the page back to the browser
-        backendSleep(ms);
-}
-
-void sleptRecorded(int ms) {
-    if (pace.testClock != nullptr)
-        *pace.testClock += std::chrono::milliseconds(ms);
-    if (pace.waiting && backendWindowOpen() && untilDue(now()) <= Nanoseconds{0})
-        showKept();
+    sleepUntil(deadline, recorded);
+    pace.presenting = Nanoseconds{0};
 }

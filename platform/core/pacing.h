@@ -13,9 +13,7 @@ void startPacing();
 // refresh.
 void presentPaced(const std::uint32_t* pixels);
 
-// Sleeps `ms` milliseconds through the backend, showing a kept frame as soon as it is due.
-void sleepPaced(int ms);
-
-// A sleep that the test recorder took in place of a real one: the test clock (if set) moves on
-// by `ms`, and a kept frame due by then is shown.
-void sleptRecorded(int ms);
+// Sleeps `ms` milliseconds through the backend, showing a kept frame as soon as it is due; the
+// time spent presenting since the last sleep counts toward it. A `recorded` sleep (the test
+// recorder's) only moves the test clock on, if one is set.
+void sleepPaced(int ms, bool recorded);

@@ -118,8 +118,8 @@ TEST_F(WindowTest, PresentsAtMostOncePerRefreshAndTheNewestFrameAtTheNextChance)
         {"a second frame within the same refresh waits", 0, BLUE, true, 0, RED},
         {"a newer one takes the waiting one's place", 5, GREEN, true, 0, RED},
         {"a sleep that ends before the refresh leaves it waiting", 0, NOTHING, false, 5, RED},
-        {"a longer sleep shows the newest frame, not the one being drawn", 0, WHITE, false, 200,
-         GREEN},
+        {"a sleep past the refresh shows the newest frame, not the one being drawn", 0, WHITE,
+         false, 13, GREEN},
         {"a frame right after that one waits again", 0, YELLOW, true, 0, GREEN},
         {"a frame a refresh later shows at once, the waiting one dropped", 17, CYAN, true, 0, CYAN},
         {"a sleep with nothing waiting shows nothing new", 0, WHITE, false, 300, CYAN},
@@ -136,6 +136,46 @@ TEST_F(WindowTest, PresentsAtMostOncePerRefreshAndTheNewestFrameAtTheNextChance)
         EXPECT_EQ(shownAt(WIDTH / 2, HEIGHT / 4), step.shown) << step.what;
         EXPECT_EQ(shownAt(WIDTH / 2, HEIGHT * 3 / 4), step.shown) << step.what;
     }
+    recordSleeps(nullptr);
+    useTestClock(nullptr);
+}
+
+// A slow screen does not slow the turns: the time a present takes counts toward the sleep after
+// it, whether the frame showed in the present or during the sleep.
+TEST_F(WindowTest, TheTimeSpentPresentingCountsTowardTheSleepAfterIt) {
+    std::chrono::nanoseconds clock = std::chrono::seconds(1);
+    std::vector<int> sleeps;
+    useTestClock(&clock);
+    recordSleeps(&sleeps);
+    initgraph(WIDTH, HEIGHT, 0);
+    struct Step {
+        const char* what;
+        int advanceMs;   // the clock moves on first
+        int presentMs;   // what a present costs
+        COLORREF drawn;  // a frame of that colour drawn and presented
+        int sleepMs;
+        int tookMs;      // how far the clock moved from the frame's present to the sleep's end
+        COLORREF shown;  // what the window shows after the step
+    };
+    const Step steps[] = {
+        {"a present of 3 ms leaves 2 of a 5 ms sleep", 1000, 3, RED, 5, 5, RED},
+        {"a frame kept and shown during the sleep", 0, 3, BLUE, 20, 20, BLUE},
+        {"a present longer than the sleep leaves none of it", 1000, 8, GREEN, 5, 8, GREEN},
+        {"a sleep with nothing presented before it sleeps whole", 0, 8, NOTHING, 5, 5, GREEN},
+    };
+    for (const Step& step : steps) {
+        clock += std::chrono::milliseconds(step.advanceMs);
+        setTestPresentCost(std::chrono::milliseconds(step.presentMs));
+        const std::chrono::nanoseconds start = clock;
+        if (step.drawn != NOTHING) {
+            paint(step.drawn);
+            FlushBatchDraw();
+        }
+        Sleep(step.sleepMs);
+        EXPECT_EQ(clock - start, std::chrono::milliseconds(step.tookMs)) << step.what;
+        EXPECT_EQ(shownAt(WIDTH / 2, HEIGHT / 2), step.shown) << step.what;
+    }
+    setTestPresentCost(std::chrono::nanoseconds{0});
     recordSleeps(nullptr);
     useTestClock(nullptr);
 }
