@@ -65,12 +65,13 @@ UNIT_TESTS = platform_tests world_tests world_start_tests physics_tests render_t
 $(eval $(call stage,tsan,tsan,$$(UNIT_TESTS)))
 # The two fuzzers with clang's libFuzzer; their test is a short seeded run of each.
 $(eval $(call stage,fuzz,fuzz,quillmere-answers-fuzzer quillmere-turns-fuzzer))
-# The Windows program cross-built with mingw-w64, its tests under Wine in build/windows/wine.
-# Under Wine a test that starts while the idle wineserver is exiting is cut off ("wine client
-# error: recvmsg: Connection reset by peer"); the windows test preset runs a failed test once
-# more, so only a failure that happens twice fails the stage.
+# The Windows program cross-built with mingw-w64, its tests under Wine in build/windows/wine:
+# the unit tests beside one wineserver kept running, then the window's and the installer's
+# (tools/windows/test.sh). Under Wine a test that starts while the idle wineserver is exiting is
+# cut off ("wine client error: recvmsg: Connection reset by peer"); the windows test preset runs a
+# failed test once more, so only a failure that happens twice fails the stage.
 WINDOWS_PRESET ?= windows
-$(eval $(call stage,windows,$$(WINDOWS_PRESET),,windows-deps))
+$(eval $(call stage,windows,$$(WINDOWS_PRESET),,windows-deps,tools/windows/test.sh $$(WINDOWS_PRESET) $$(JOBS)))
 # The browser build with Emscripten, its unit tests under node and the page in Chromium, Firefox
 # and WebKit.
 WEB_PRESET ?= web
