@@ -114,6 +114,10 @@ async function singleFile(session, pictures) {
   const started = await check('the single file alone in a folder asks both questions and shows the canvas' + where,
     () => answered(tab));
   if (started) await plays(tab, where);
+  await check('the tab shows the icon the file holds' + where, async () => {
+    const icon = await tab.page.evaluate(() => document.getElementById('tab-icon').href);
+    return icon.startsWith('data:image/png;base64,') || 'the tab\'s icon is ' + icon.slice(0, 40);
+  });
 
   // One program at a time (a busy machine would hold keys down longer than they were): the first
   // tab closes once the next is open (closing a browser's last tab may end it).
