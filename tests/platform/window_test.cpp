@@ -97,14 +97,28 @@ constexpr COLORREF RED = rgb(255, 0, 0), BLUE = rgb(0, 0, 255), GREEN = rgb(0, 2
                    WHITE = rgb(255, 255, 255), YELLOW = rgb(255, 255, 0), CYAN = rgb(0, 255, 255);
 constexpr COLORREF NOTHING = 0xFFFFFFFF;  // no frame drawn in the step
 
-// The clock stands still but for the steps' own moves and the recorded sleeps, so the steps
-// decide exactly how much of a refresh (1/60 s on the dummy driver) lies between two presents.
-TEST_F(WindowTest, PresentsAtMostOncePerRefreshAndTheNewestFrameAtTheNextChance) {
+// On a test clock that stands still but for the steps' own moves, the recorded sleeps and the
+// presents' cost, so the steps decide exactly how much of a refresh (1/60 s on the dummy driver)
+// lies between two presents, and how long a sleep lasts.
+class PacedWindowTest : public WindowTest {
+   protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        useTestClock(&clock);
+        recordSleeps(&sleeps);
+        initgraph(WIDTH, HEIGHT, 0);
+    }
+    void TearDown() override {
+        setTestPresentCost(std::chrono::nanoseconds{0});
+        recordSleeps(nullptr);
+        useTestClock(nullptr);
+        WindowTest::TearDown();
+    }
     std::chrono::nanoseconds clock = std::chrono::seconds(1);
     std::vector<int> sleeps;
-    useTestClock(&clock);
-    recordSleeps(&sleeps);
-    initgraph(WIDTH, HEIGHT, 0);
+};
+
+TEST_F(PacedWindowTest, PresentsAtMostOncePerRefreshAndTheNewestFrameAtTheNextChance) {
     struct Step {
         const char* what;
         int advanceMs;   // the clock moves on first
@@ -136,18 +150,11 @@ TEST_F(WindowTest, PresentsAtMostOncePerRefreshAndTheNewestFrameAtTheNextChance)
         EXPECT_EQ(shownAt(WIDTH / 2, HEIGHT / 4), step.shown) << step.what;
         EXPECT_EQ(shownAt(WIDTH / 2, HEIGHT * 3 / 4), step.shown) << step.what;
     }
-    recordSleeps(nullptr);
-    useTestClock(nullptr);
 }
 
 // A slow screen does not slow the turns: the time a present takes counts toward the sleep after
 // it, whether the frame showed in the present or during the sleep.
-TEST_F(WindowTest, TheTimeSpentPresentingCountsTowardTheSleepAfterIt) {
-    std::chrono::nanoseconds clock = std::chrono::seconds(1);
-    std::vector<int> sleeps;
-    useTestClock(&clock);
-    recordSleeps(&sleeps);
-    initgraph(WIDTH, HEIGHT, 0);
+TEST_F(PacedWindowTest, TheTimeSpentPresentingCountsTowardTheSleepAfterIt) {
     struct Step {
         const char* what;
         int advanceMs;   // the clock moves on first
@@ -175,9 +182,6 @@ TEST_F(WindowTest, TheTimeSpentPresentingCountsTowardTheSleepAfterIt) {
         EXPECT_EQ(clock - start, std::chrono::milliseconds(step.tookMs)) << step.what;
         EXPECT_EQ(shownAt(WIDTH / 2, HEIGHT / 2), step.shown) << step.what;
     }
-    setTestPresentCost(std::chrono::nanoseconds{0});
-    recordSleeps(nullptr);
-    useTestClock(nullptr);
 }
 
 // With the system's clock and a real sleep: the frame that waited is on the screen when the
