@@ -22,11 +22,11 @@ const LINK = '?G=200&planets=12';
 // How long the page must play, and how often its turns are counted meanwhile.
 const PLAY_SECONDS = 60;
 const STRETCH_SECONDS = 5;
-// The fewest turns a second any stretch may make. A page that runs makes about a hundred (WebKit)
-// to two hundred (Chromium, Firefox) on an idle 2-core machine, and a fifth of that with the
-// other engines and another test beside it; a page whose timers a browser clamps to one a second
-// makes one.
-const MIN_TURNS_PER_SECOND = 10;
+// The fewest turns a second any stretch may make. A page that runs makes 130 to 170 (Chromium,
+// Firefox) and 60 to 95 (WebKit) on an idle 2-core machine, and never less than 25 so far with the
+// other engines, another test and other builds beside it; a page whose timers a browser clamps to
+// one a second, as some do to a tab in the background, makes one.
+const MIN_TURNS_PER_SECOND = 5;
 const PAUSE_BANNER = '=== 暂停 ===';
 
 const checks = new Checks();
