@@ -4,7 +4,8 @@
 // console). A page a browser holds back (timers clamped to a second, a tab put to sleep) would
 // play no minute at all, so the program's turns are counted all along and every stretch of the
 // minute must have made a sound number of them; at the end the system must still be running.
-// The engines play side by side, each in a browser of its own, and the test is the minute long.
+// The engines play side by side, each in a browser of its own, so that the test takes the one
+// minute and the browsers' start.
 //
 // Usage: node play_test.js WEB-FOLDER SCREENSHOT-TOOL WORK-FOLDER BROWSER[,BROWSER...]
 // BROWSER: the engines of engines.js (chromium, firefox, webkit), separated by commas.
