@@ -3,8 +3,8 @@
 // texts included, with the Linux program's headless rendering (quillmere-screenshot) of the state
 // they must have produced. Every state compared is one that does not depend on how many turns
 // passed (paused, or held until a limit clamps it). A lost focus must release the keys held, a
-// link's answers start the same world, a minute of play leaves no error in the page, and the
-// browser must reach nothing but the page's server.
+// link's answers start the same world, no error is caught in the page, and the browser must reach
+// nothing but the page's server (a minute of running play is play_test.js's).
 //
 // Usage: node browser_test.js WEB-FOLDER SCREENSHOT-TOOL WORK-FOLDER BROWSER
 // BROWSER is one of the engines of engines.js (chromium, firefox, webkit). On a mismatch the
@@ -23,15 +23,11 @@ if (!browserName) {
 const ANSWERS = ['200', '12'];
 const WORLD = ['G=200', 'planetCount=12'];
 const LINK = '?G=200&planets=12';
-// How long the page must have played, at the end, with no error caught in it.
-const PLAY_SECONDS = 60;
 
 const { SUN, RED, SCENE, BANNER, BLACK_HOLE } = SCREEN;
 
 const checks = new Checks();
 const check = (name, judge) => checks.run(name, judge);
-// The first outcome that is not true, or true.
-const all = (outcomes) => outcomes.find((o) => o !== true) || true;
 
 async function main() {
   const pictures = new References(screenshotTool, work, WORLD);
@@ -54,20 +50,11 @@ async function main() {
   try {
     tabs.push(await session.open({ references: pictures }));
     await run(session, tabs[0], pictures);
-    // What a stack overflow, an abort or a RangeError in the program leaves: none, after a minute
-    // of the first tab's play with the system running for the rest of it.
-    await check('a minute of play, the system running at the end: no error caught in the page', async () => {
-      const [tab] = tabs;
-      const running = all([
-        await tab.tap('paused', ['Enter', 'Escape'], { hold: 400 }),
-        await tab.tap('running', ['Escape'], { region: BANNER }),
-      ]);
-      if (running !== true) return running;
-      await sleep(Math.max(2000, tab.started + PLAY_SECONDS * 1000 - Date.now()));
-      const moving = await tab.frame() !== await sleep(500).then(() => tab.frame());
-      const errors = tab.errors();
-      if (errors.length > 0) return errors.join('\n      ');
-      return moving || 'the system stopped';
+    // What a stack overflow, an abort or a RangeError in the program leaves: none, through every
+    // key, click and state above. A minute of running play is play_test.js's.
+    await check('no error caught in the page through the keys, the click and the menu', () => {
+      const errors = tabs[0].errors();
+      return errors.length === 0 || errors.join('\n      ');
     });
     await check('the link ' + LINK + ' starts the same world without asking', async () => {
       tabs.push(await session.play({ query: LINK, references: pictures }));
@@ -108,7 +95,6 @@ async function run(session, tab, pictures) {
   });
   await tab.answer([ANSWERS[1]]);
   await tab.canvasUp(30);
-  tab.started = Date.now();
 
   await check('the canvas takes the dialogue\'s place: 800 x 600 pixels shown unscaled, centred in 1000 x 700', async () => {
     const box = await tab.canvasBox();

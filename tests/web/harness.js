@@ -27,6 +27,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const { PNG } = require('pngjs');
 const { ENGINES, startTrap } = require('./engines.js');
 const pictures = require('./pictures.js');
@@ -249,9 +250,10 @@ class Tab {
     }
   }
 
-  // Hands the page a reference picture (one rendered after the tab was opened).
+  // Hands the page a reference picture (one rendered after the tab was opened), deflated: a
+  // picture's 1.9 MB took a second and more through a driver on a busy machine.
   addReference(name) {
-    const base64 = Buffer.from(this.references.get(name)).toString('base64');
+    const base64 = zlib.deflateSync(this.references.get(name)).toString('base64');
     return this.page.evaluate((n, b) => window.quillmereTest.setReference(n, b), name, base64);
   }
 

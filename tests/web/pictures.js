@@ -4,6 +4,7 @@
 'use strict';
 
 const { execFileSync } = require('child_process');
+const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const { PNG } = require('pngjs');
@@ -68,11 +69,14 @@ function pageSide(tools) {
     keys() {
       return (document.hasFocus() ? 'focused' : 'not focused') + ', last keys: ' + (keyEvents.slice(-6).join(', ') || 'none');
     },
-    setReference(name, base64) {
+    // A picture as the test hands it over: its RGBA bytes deflated (zlib), in base64. Mostly
+    // black, a picture deflates to a hundredth of its size, and the browser inflates it itself.
+    async setReference(name, base64) {
       const text = atob(base64);
-      const bytes = new Uint8ClampedArray(text.length);
-      for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-      refs[name] = bytes;
+      const packed = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; i++) packed[i] = text.charCodeAt(i);
+      const inflated = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate'));
+      refs[name] = new Uint8ClampedArray(await new Response(inflated).arrayBuffer());
     },
     // How many pixels of the canvas (in `region`, or all of it) differ from the picture; -1 when
     // the canvas is not the picture's size.
@@ -107,26 +111,61 @@ function writePng(file, rgba, width = WIDTH, height = HEIGHT) {
   fs.writeFileSync(file, PNG.sync.write(png));
 }
 
+// The tool's bytes, hashed once per process: a rebuilt tool may draw other pictures.
+const toolHashes = new Map();
+function toolHash(tool) {
+  if (!toolHashes.has(tool)) {
+    toolHashes.set(tool, crypto.createHash('sha256').update(fs.readFileSync(tool)).digest('hex').slice(0, 16));
+  }
+  return toolHashes.get(tool);
+}
+
 // --- reference pictures -------------------------------------------------------------------------
 // The Linux program's headless pictures of given states of one world, kept in `work` as
 // expected-NAME.png (a run starts by clearing those and any mismatch of the run before).
+//
+// Every picture is drawn once per build of the tool: where QUILLMERE_PICTURE_CACHE names a folder
+// (browser_test.sh names one in its work folder, shared by every script and engine), a picture is
+// kept there under the hash of the tool's bytes and the settings it was drawn with, and taken from
+// there by any later run that asks for the same. A rebuilt tool starts a folder of its own.
 class References {
-  constructor(screenshotTool, work, world) {
+  constructor(screenshotTool, work, world, cache = process.env.QUILLMERE_PICTURE_CACHE || null) {
     this.tool = screenshotTool;
     this.work = work;
     this.world = world;
+    this.cache = cache && path.join(cache, toolHash(screenshotTool));
     this.pictures = new Map(); // name -> RGBA bytes
     this.mismatches = 0;
     fs.mkdirSync(work, { recursive: true });
     for (const file of fs.readdirSync(work)) {
       if (file.startsWith('mismatch-') || file.startsWith('expected-')) fs.rmSync(path.join(work, file));
     }
+    if (this.cache) {
+      fs.mkdirSync(this.cache, { recursive: true });
+      // The pictures of earlier builds of the tool go.
+      for (const other of fs.readdirSync(cache)) {
+        if (other !== path.basename(this.cache)) fs.rmSync(path.join(cache, other), { recursive: true, force: true });
+      }
+    }
   }
 
   // Draws the world with the settings (`paused=1`, `mapScale=0.1` ...) as picture `name`.
   render(name, ...settings) {
     const file = path.join(this.work, 'expected-' + name + '.png');
-    execFileSync(this.tool, [file, ...this.world, ...settings], { stdio: ['ignore', 'ignore', 'inherit'] });
+    const args = [...this.world, ...settings];
+    if (this.cache) {
+      const kept = path.join(this.cache, crypto.createHash('sha256').update(JSON.stringify(args)).digest('hex') + '.png');
+      if (!fs.existsSync(kept)) {
+        // Drawn under a name of this process's own and then renamed: a test beside this one that
+        // asks for the same picture reads it whole or not at all.
+        const drawing = kept + '.' + process.pid + '.png';
+        execFileSync(this.tool, [drawing, ...args], { stdio: ['ignore', 'ignore', 'inherit'] });
+        fs.renameSync(drawing, kept);
+      }
+      fs.copyFileSync(kept, file);
+    } else {
+      execFileSync(this.tool, [file, ...args], { stdio: ['ignore', 'ignore', 'inherit'] });
+    }
     const png = PNG.sync.read(fs.readFileSync(file));
     if (png.width !== WIDTH || png.height !== HEIGHT) {
       throw new Error(file + ' is ' + png.width + ' x ' + png.height);
