@@ -118,8 +118,8 @@ void sleepPaced(int ms, bool recorded) {
         pause(ms, recorded);  // a sleep of 0 too: in the browser it hands the page back
         return;
     }
-    // The sleep ends `ms` after the last present began, or after now if none came since the
-    // last sleep.
+    // The time spent presenting since the last sleep is taken off this one: after a turn's
+    // single present, the sleep ends `ms` after that present began.
     const Nanoseconds deadline =
         now() + std::chrono::milliseconds(ms) - std::exchange(pace.presenting, Nanoseconds{0});
     if (pace.waiting) {
