@@ -153,18 +153,19 @@ class References {
   render(name, ...settings) {
     const file = path.join(this.work, 'expected-' + name + '.png');
     const args = [...this.world, ...settings];
+    const draw = (into) => execFileSync(this.tool, [into, ...args], { stdio: ['ignore', 'ignore', 'inherit'] });
     if (this.cache) {
       const kept = path.join(this.cache, crypto.createHash('sha256').update(JSON.stringify(args)).digest('hex') + '.png');
       if (!fs.existsSync(kept)) {
         // Drawn under a name of this process's own and then renamed: a test beside this one that
         // asks for the same picture reads it whole or not at all.
         const drawing = kept + '.' + process.pid + '.png';
-        execFileSync(this.tool, [drawing, ...args], { stdio: ['ignore', 'ignore', 'inherit'] });
+        draw(drawing);
         fs.renameSync(drawing, kept);
       }
       fs.copyFileSync(kept, file);
     } else {
-      execFileSync(this.tool, [file, ...args], { stdio: ['ignore', 'ignore', 'inherit'] });
+      draw(file);
     }
     const png = PNG.sync.read(fs.readFileSync(file));
     if (png.width !== WIDTH || png.height !== HEIGHT) {
